@@ -1,0 +1,25 @@
+// kit_backend.h - the one list of functions every backend provides.
+//
+// The core (API, state, recorder) calls only these to reach a platform. The
+// null backend (null/) implements each with no window; the gl backend (gl/)
+// with SDL2 and OpenGL 3.3. Add a function here, then to both backends.
+#pragma once
+
+#include "kit_internal.h"
+
+// Window and frame
+int Backend_Init(const KitConfig& config);   // 0, or -1 with a message on stderr
+void Backend_Shutdown();
+int Backend_PumpEvents();                    // feeds KitInput_*, calls the hook; non-zero once a close was asked
+void Backend_Flip();
+void Backend_Clear();
+void Backend_MoveMouse(int x, int y);
+void* Backend_WindowHandle();
+void* Backend_Device();
+void* Backend_DeviceContext();
+void Backend_WindowOrigin(int* x, int* y);
+void Backend_ReapplyState();
+
+// 2D (screen pixels; mode/param: the blend mode in force)
+void Backend_FillRect(int x1, int y1, int x2, int y2, PackedColor color, int mode, int param);
+void Backend_Line(int x1, int y1, int x2, int y2, PackedColor color, int thickness, int mode, int param);

@@ -1,0 +1,98 @@
+// kit_file.cpp - the kit's file layer: CP932 paths, read handles, whole files.
+#include "kit_file.h"
+#include "kit_handles.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <iconv.h>
+
+namespace {
+
+struct ReadFile {
+    FILE* file = nullptr;
+    ~ReadFile() { if (file) std::fclose(file); }
+};
+
+HandleTable<ReadFile> g_files;
+
+// Converts between encodings; undecodable bytes become '?' so the result is
+// always usable as a path or text.
+std::string Convert(const char* text, const char* to, const char* from) {
+    std::string out;
+    if (!text) return out;
+    iconv_t cd = iconv_open(to, from);
+    if (cd == (iconv_t)-1) return text;
+    size_t inLeft = std::char_traits<char>::length(text);
+    char* in = const_cast<char*>(text);
+    out.resize(inLeft * 4 + 4);
+    char* outPtr = out.data();
+    size_t outLeft = out.size();
+    while (inLeft > 0) {
+        size_t r = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
+        if (r != (size_t)-1) break;
+        if (errno == E2BIG) break;  // cannot happen: 4 output bytes per input byte
+        // EILSEQ / EINVAL: replace one byte and go on.
+        if (outLeft == 0) break;
+        *outPtr++ = '?';
+        --outLeft;
+        ++in;
+        --inLeft;
+    }
+    out.resize(out.size() - outLeft);
+    iconv_close(cd);
+    return out;
+}
+
+FILE* OpenCp932(const char* path) {
+    if (!path) return nullptr;
+    return std::fopen(ConvertCp932ToUtf8(path).c_str(), "rb");
+}
+
+}  // namespace
+
+std::string ConvertCp932ToUtf8(const char* text) { return Convert(text, "UTF-8", "CP932"); }
+std::string ConvertUtf8ToCp932(const char* text) { return Convert(text, "CP932", "UTF-8"); }
+
+// File handles are slot + 1, because 0 is the failure value.
+FileHandle OpenReadFile(const char* path, int /*async*/) {
+    FILE* f = OpenCp932(path);
+    if (!f) return 0;
+    auto rf = std::make_unique<ReadFile>();
+    rf->file = f;
+    return g_files.Create(std::move(rf)) + 1;
+}
+
+long long QueryFileSize(const char* path) {
+    FILE* f = OpenCp932(path);
+    if (!f) return -1;
+    long long size = -1;
+    if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
+    std::fclose(f);
+    return size;
+}
+
+long long ReadFileBytes(FileHandle file, void* buffer, long long size) {
+    ReadFile* rf = g_files.Get(file - 1);
+    if (!rf || !buffer || size < 0) return -1;
+    return static_cast<long long>(std::fread(buffer, 1, static_cast<size_t>(size), rf->file));
+}
+
+int SeekReadFile(FileHandle file, long long offset) {
+    ReadFile* rf = g_files.Get(file - 1);
+    if (!rf || offset < 0) return -1;
+    return std::fseek(rf->file, static_cast<long>(offset), SEEK_SET) == 0 ? 0 : -1;
+}
+
+int CloseReadFile(FileHandle file) { return g_files.Release(file - 1); }
+
+int ReadWholeFile(const char* path, std::string& out) {
+    FILE* f = OpenCp932(path);
+    if (!f) return -1;
+    out.clear();
+    char chunk[65536];
+    size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) out.append(chunk, n);
+    bool failed = std::ferror(f) != 0;
+    std::fclose(f);
+    return failed ? -1 : 0;
+}

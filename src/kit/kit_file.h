@@ -1,0 +1,24 @@
+// kit_file.h - the kit's file layer.
+//
+// Paths are code page 932 byte strings relative to the working directory with
+// forward slashes; they are converted to UTF-8 before the file system sees
+// them. Archives (.DXA) are not supported: files are always read from disk.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include "kit_types.h"
+
+FileHandle OpenReadFile(const char* path, int async);   // non-zero handle, or 0 when it cannot be opened; async is ignored
+long long QueryFileSize(const char* path);              // size in bytes, or -1 when it cannot be opened
+long long ReadFileBytes(FileHandle file, void* buffer, long long size);  // bytes read (0 at the end), -1 for a bad handle
+int SeekReadFile(FileHandle file, long long offset);   // absolute position; -1 for a bad handle
+int CloseReadFile(FileHandle file);                     // 0, or -1 for a bad handle
+
+// Reads a whole file into out; 0 on success, -1 when it cannot be read.
+int ReadWholeFile(const char* path, std::string& out);
+
+// Code page 932 to UTF-8 (the file system's encoding). Bytes that are not valid
+// CP932 are replaced so the result is always valid UTF-8.
+std::string ConvertCp932ToUtf8(const char* text);
+std::string ConvertUtf8ToCp932(const char* text);

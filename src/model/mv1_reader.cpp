@@ -1,0 +1,1 @@
+// mv1_reader.cpp - the MV1 model file reader.
