@@ -1,0 +1,41 @@
+// boss_tables.h - the boss's two tuning tables and their CSV files
+// (data/csv/BossStatus.csv and data/csv/BossColl.csv).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "fighters/vec3.h"
+
+// Seven floats in the column order of BossStatus.csv.
+struct BossStatus {
+    float Hp = 0.0f;
+    float LightAttackPower = 0.0f;
+    float HeavyAttackPower = 0.0f;
+    float ComboAttackPower = 0.0f;
+    float JumpAttackPower = 0.0f;
+    float MoveSpeed = 0.0f;
+    float CollSize = 0.0f;
+};
+
+// The two ends of an attack capsule in a hand frame: root is a point of the
+// frame, tip the offset from the root to the other end along the frame's axes.
+struct CapsuleEnds {
+    Vec3 tip;
+    Vec3 root;
+};
+
+// Fifteen floats in the column order of BossColl.csv.
+struct BossColl {
+    float bodySize = 0.0f;
+    CapsuleEnds fist;
+    float fistSize = 0.0f;
+    CapsuleEnds claw;
+    float clawSize = 0.0f;
+};
+
+std::vector<std::string> SplitCsvLine(const std::string& line);
+void ReadBossStatus(const std::string& path, BossStatus& status);
+void ReadBossColl(const std::string& path, BossColl& coll);
+void WriteBossStatus(const std::string& path, const BossStatus& status);
+void WriteBossColl(const std::string& path, const BossColl& coll);
