@@ -1,0 +1,184 @@
+// boss_tables.cpp - reading and writing the boss's two tuning tables.
+//
+// Each file is a Shift-JIS header line and a line of comma-separated numbers,
+// every line ended by CR LF. Reading is forgiving, because the files are edited
+// by hand: the first line is always skipped, every later line sets the columns
+// where it has a non-empty field, and a field that is not a number (or is too
+// large for a float) leaves its column as it was while reading goes on.
+// Writing builds the whole file first and puts it in place with a rename, so a
+// save that fails part-way leaves the old table whole.
+#include "data/boss_tables.h"
+
+#include <array>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <span>
+
+#include "data/telops.h"  // ReadTextLines: the caption file's line rules are the tables' too
+
+namespace {
+
+// Column names in code page 932, byte for byte as the game has always written
+// them (76 bytes; no comma at the end).
+constexpr char StatusHeader[] =
+    "HP,"
+    "\x8E\xE3\x8D\x55\x8C\x82\x97\xCD,"                              // 弱攻撃力
+    "\x8B\xAD\x8D\x55\x8C\x82\x97\xCD,"                              // 強攻撃力
+    "\x83\x52\x83\x93\x83\x7B\x8D\x55\x8C\x82\x97\xCD,"              // コンボ攻撃力
+    "\x83\x57\x83\x83\x83\x93\x83\x76\x8D\x55\x8C\x82\x97\xCD,"      // ジャンプ攻撃力
+    "\x88\xDA\x93\xAE\x91\xAC\x93\x78,"                              // 移動速度
+    "\x93\x96\x82\xBD\x82\xE8\x94\xBB\x92\xE8\x82\xCC\x83\x54\x83\x43\x83\x59";  // 当たり判定のサイズ
+
+// 157 bytes; this header does end with a comma.
+constexpr char CollHeader[] =
+    "\x83\x7B\x83\x66\x83\x42\x82\xCC\x83\x54\x83\x43\x83\x59,"  // ボディのサイズ
+    "\x8C\x9D\x82\xCC\x90\xE6\x92\x5BX,"                          // 拳の先端X
+    "\x8C\x9D\x82\xCC\x90\xE6\x92\x5BY,"                          // 拳の先端Y
+    "\x8C\x9D\x82\xCC\x90\xE6\x92\x5BZ,"                          // 拳の先端Z
+    "\x8C\x9D\x82\xCC\x8D\xAA\x96\x7BX,"                          // 拳の根本X
+    "\x8C\x9D\x82\xCC\x8D\xAA\x96\x7BY,"                          // 拳の根本Y
+    "\x8C\x9D\x82\xCC\x8D\xAA\x96\x7BZ,"                          // 拳の根本Z
+    "\x8C\x9D\x82\xCC\x83\x54\x83\x43\x83\x59,"                  // 拳のサイズ
+    "\x92\xDC\x82\xCC\x90\xE6\x92\x5BX,"                          // 爪の先端X
+    "\x92\xDC\x82\xCC\x90\xE6\x92\x5BY,"                          // 爪の先端Y
+    "\x92\xDC\x82\xCC\x90\xE6\x92\x5BZ,"                          // 爪の先端Z
+    "\x92\xDC\x82\xCC\x8D\xAA\x96\x7BX,"                          // 爪の根本X
+    "\x92\xDC\x82\xCC\x8D\xAA\x96\x7BY,"                          // 爪の根本Y
+    "\x92\xDC\x82\xCC\x8D\xAA\x96\x7BZ,"                          // 爪の根本Z
+    "\x92\xDC\x82\xCC\x83\x54\x83\x43\x83\x59,";                 // 爪のサイズ
+
+static_assert(sizeof StatusHeader - 1 == 76, "BossStatus.csv's header is 76 bytes");
+static_assert(sizeof CollHeader - 1 == 157, "BossColl.csv's header is 157 bytes");
+
+// The records' fields in file column order (works for const and non-const).
+template <class Status>
+auto StatusColumns(Status& s) {
+    return std::array{&s.Hp, &s.LightAttackPower, &s.HeavyAttackPower, &s.ComboAttackPower,
+                      &s.JumpAttackPower, &s.MoveSpeed, &s.CollSize};
+}
+
+template <class Coll>
+auto CollColumns(Coll& c) {
+    return std::array{&c.bodySize,
+                      &c.fist.tip.x, &c.fist.tip.y, &c.fist.tip.z,
+                      &c.fist.root.x, &c.fist.root.y, &c.fist.root.z,
+                      &c.fistSize,
+                      &c.claw.tip.x, &c.claw.tip.y, &c.claw.tip.z,
+                      &c.claw.root.x, &c.claw.root.y, &c.claw.root.z,
+                      &c.clawSize};
+}
+
+// The longest numeric prefix after leading white space, as strtof reads it
+// (so "12abc" is 12 and "nan" and "inf" are numbers). False when the field does
+// not begin with a number or its value is too large for a float. A value too
+// small for a float is no fault: it becomes the nearest float, 0 or subnormal.
+bool ParseField(const std::string& field, float& value) {
+    const char* begin = field.c_str();
+    char* end = nullptr;
+    errno = 0;
+    const float parsed = std::strtof(begin, &end);
+    if (end == begin) return false;
+    if (errno == ERANGE && std::isinf(parsed)) return false;
+    value = parsed;
+    return true;
+}
+
+void ReadTable(const std::string& path, std::span<float* const> columns) {
+    // A missing or unreadable file gives no lines and changes nothing.
+    const std::vector<std::string> lines = ReadTextLines(path);
+    for (size_t l = 1; l < lines.size(); ++l) {
+        const std::vector<std::string> fields = SplitCsvLine(lines[l]);
+        for (size_t i = 0; i < fields.size() && i < columns.size(); ++i) {
+            if (!fields[i].empty()) ParseField(fields[i], *columns[i]);
+        }
+    }
+}
+
+// Replaces the file at path with contents, all or nothing: the bytes go to a
+// temporary file beside it, which is renamed over the old file only once it
+// is written and closed. An old file that cannot be opened for writing (read
+// only, or a folder) is left alone, as a direct overwrite would have left it.
+void ReplaceFile(const std::string& path, const std::string& contents) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    fs::path target = path;
+    if (fs::is_symlink(target, error)) {
+        // Replace the file the link names, not the link itself.
+        target = fs::canonical(target, error);
+        if (error) return;
+    }
+    const bool existed = fs::exists(target, error);
+    if (existed) {
+        std::FILE* probe = std::fopen(target.c_str(), "ab");  // "a" never truncates
+        if (!probe) return;
+        std::fclose(probe);
+    }
+
+    fs::path temp = target;
+    temp += ".tmp";
+    std::FILE* file = std::fopen(temp.c_str(), "wb");
+    if (!file) return;  // e.g. the folder is missing or read-only
+    bool ok = std::fwrite(contents.data(), 1, contents.size(), file) == contents.size();
+    ok = std::fclose(file) == 0 && ok;
+    if (ok && existed) {
+        // The new file keeps the old one's permissions.
+        const fs::file_status old = fs::status(target, error);
+        if (!error) fs::permissions(temp, old.permissions(), error);
+        error.clear();
+    }
+    if (ok) {
+        fs::rename(temp, target, error);
+        ok = !error;
+    }
+    if (!ok) fs::remove(temp, error);
+}
+
+void WriteTable(const std::string& path, const char* header, std::span<const float* const> columns) {
+    std::string text = header;
+    text += "\r\n";
+    for (size_t i = 0; i < columns.size(); ++i) {
+        char number[32];
+        std::snprintf(number, sizeof number, "%g", static_cast<double>(*columns[i]));
+        if (i > 0) text += ',';
+        text += number;
+    }
+    text += "\r\n";
+    ReplaceFile(path, text);
+}
+
+}  // namespace
+
+std::vector<std::string> SplitCsvLine(const std::string& line) {
+    // Pieces between commas, untrimmed; a comma at the very end opens no field.
+    std::vector<std::string> fields;
+    size_t start = 0;
+    while (start < line.size()) {
+        const size_t comma = line.find(',', start);
+        if (comma == std::string::npos) {
+            fields.push_back(line.substr(start));
+            break;
+        }
+        fields.push_back(line.substr(start, comma - start));
+        start = comma + 1;
+    }
+    return fields;
+}
+
+void ReadBossStatus(const std::string& path, BossStatus& status) {
+    ReadTable(path, StatusColumns(status));
+}
+
+void ReadBossColl(const std::string& path, BossColl& coll) {
+    ReadTable(path, CollColumns(coll));
+}
+
+void WriteBossStatus(const std::string& path, const BossStatus& status) {
+    WriteTable(path, StatusHeader, StatusColumns(status));
+}
+
+void WriteBossColl(const std::string& path, const BossColl& coll) {
+    WriteTable(path, CollHeader, CollColumns(coll));
+}

@@ -1,0 +1,321 @@
+// The boss's tuning tables: the CSV format byte for byte, the forgiving reading
+// rules (columns set one by one, garbage fields skipped), and saves that never
+// leave a broken table behind.
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <array>
+#include <cmath>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "data/boss_tables.h"
+#include "scratch_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The header lines as the game writes them: code page 932, CR LF after each.
+const std::string StatusHeaderBytes =
+    "HP,\x8E\xE3\x8D\x55\x8C\x82\x97\xCD,\x8B\xAD\x8D\x55\x8C\x82\x97\xCD,\x83\x52\x83\x93\x83\x7B"
+    "\x8D\x55\x8C\x82\x97\xCD,\x83\x57\x83\x83\x83\x93\x83\x76\x8D\x55\x8C\x82\x97\xCD,\x88\xDA\x93"
+    "\xAE\x91\xAC\x93\x78,\x93\x96\x82\xBD\x82\xE8\x94\xBB\x92\xE8\x82\xCC\x83\x54\x83\x43\x83\x59";
+const std::string CollHeaderBytes =
+    "\x83\x7B\x83\x66\x83\x42\x82\xCC\x83\x54\x83\x43\x83\x59,\x8C\x9D\x82\xCC\x90\xE6\x92\x5BX,"
+    "\x8C\x9D\x82\xCC\x90\xE6\x92\x5BY,\x8C\x9D\x82\xCC\x90\xE6\x92\x5BZ,\x8C\x9D\x82\xCC\x8D\xAA"
+    "\x96\x7BX,\x8C\x9D\x82\xCC\x8D\xAA\x96\x7BY,\x8C\x9D\x82\xCC\x8D\xAA\x96\x7BZ,\x8C\x9D\x82\xCC"
+    "\x83\x54\x83\x43\x83\x59,\x92\xDC\x82\xCC\x90\xE6\x92\x5BX,\x92\xDC\x82\xCC\x90\xE6\x92\x5BY,"
+    "\x92\xDC\x82\xCC\x90\xE6\x92\x5BZ,\x92\xDC\x82\xCC\x8D\xAA\x96\x7BX,\x92\xDC\x82\xCC\x8D\xAA"
+    "\x96\x7BY,\x92\xDC\x82\xCC\x8D\xAA\x96\x7BZ,\x92\xDC\x82\xCC\x83\x54\x83\x43\x83\x59,";
+
+using StatusValues = std::array<float, 7>;
+using CollValues = std::array<float, 15>;
+
+// Records to and from plain arrays by field name, in the files' column order.
+BossStatus MakeStatus(const StatusValues& v) {
+    BossStatus s;
+    s.Hp = v[0];
+    s.LightAttackPower = v[1];
+    s.HeavyAttackPower = v[2];
+    s.ComboAttackPower = v[3];
+    s.JumpAttackPower = v[4];
+    s.MoveSpeed = v[5];
+    s.CollSize = v[6];
+    return s;
+}
+
+StatusValues Values(const BossStatus& s) {
+    return {s.Hp, s.LightAttackPower, s.HeavyAttackPower, s.ComboAttackPower,
+            s.JumpAttackPower, s.MoveSpeed, s.CollSize};
+}
+
+BossColl MakeColl(const CollValues& v) {
+    BossColl c;
+    c.bodySize = v[0];
+    c.fist.tip = Vec3(v[1], v[2], v[3]);
+    c.fist.root = Vec3(v[4], v[5], v[6]);
+    c.fistSize = v[7];
+    c.claw.tip = Vec3(v[8], v[9], v[10]);
+    c.claw.root = Vec3(v[11], v[12], v[13]);
+    c.clawSize = v[14];
+    return c;
+}
+
+CollValues Values(const BossColl& c) {
+    return {c.bodySize, c.fist.tip.x, c.fist.tip.y, c.fist.tip.z, c.fist.root.x, c.fist.root.y,
+            c.fist.root.z, c.fistSize, c.claw.tip.x, c.claw.tip.y, c.claw.tip.z, c.claw.root.x,
+            c.claw.root.y, c.claw.root.z, c.clawSize};
+}
+
+// Float arrays equal column by column, NaN matching NaN.
+template <size_t N>
+void ExpectColumns(const std::array<float, N>& got, const std::array<float, N>& want) {
+    for (size_t i = 0; i < N; ++i) {
+        if (std::isnan(want[i])) {
+            EXPECT_TRUE(std::isnan(got[i])) << "column " << i + 1 << " is " << got[i];
+        } else {
+            EXPECT_EQ(got[i], want[i]) << "column " << i + 1;
+        }
+    }
+}
+
+const StatusValues Preset = {1, 2, 3, 4, 5, 6, 7};
+const float Inf = INFINITY;
+const float NaN = NAN;
+
+// ---------------------------------------------------------------------------
+// SplitCsvLine
+
+TEST(SplitCsvLine, FieldsBetweenCommas) {
+    using F = std::vector<std::string>;
+    const struct {
+        std::string line;
+        F fields;
+    } cases[] = {
+        {"", {}},
+        {"a", {"a"}},
+        {"a,,b", {"a", "", "b"}},
+        {"a,b,", {"a", "b"}},
+        {",a", {"", "a"}},
+        {",", {""}},
+        {"a,,", {"a", ""}},
+        {" a , b", {" a ", " b"}},
+        {"\"x,y\"", {"\"x", "y\""}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(SplitCsvLine(c.line), c.fields) << "line [" << c.line << "]";
+    EXPECT_EQ(SplitCsvLine(CollHeaderBytes).size(), 15u);
+    EXPECT_EQ(SplitCsvLine(StatusHeaderBytes).size(), 7u);
+}
+
+// ---------------------------------------------------------------------------
+// Reading
+
+struct StatusCase {
+    const char* name;
+    std::string file;
+    StatusValues want;  // starting from Preset
+};
+
+void PrintTo(const StatusCase& c, std::ostream* os) { *os << c.name; }
+
+class ReadBossStatusTest : public ::testing::TestWithParam<StatusCase> {};
+
+TEST_P(ReadBossStatusTest, SetsColumnsTheFileGives) {
+    ScratchDir dir;
+    BossStatus status = MakeStatus(Preset);
+    ReadBossStatus(dir.Write("BossStatus.csv", GetParam().file), status);
+    ExpectColumns(Values(status), GetParam().want);
+}
+
+const std::string H = "HP,a,b,c,d,e,f\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ReadBossStatusTest,
+    ::testing::Values(
+        StatusCase{"FullLine", H + "150,10,20,30,15,0.5,20\r\n", {150, 10, 20, 30, 15, 0.5f, 20}},
+        StatusCase{"EmptyFieldKeepsItsColumn", H + "10,,5\r\n", {10, 2, 5, 4, 5, 6, 7}},
+        StatusCase{"SixFieldsKeepCollSize", H + "10,20,30,40,50,60\r\n", {10, 20, 30, 40, 50, 60, 7}},
+        StatusCase{"FieldsBeyondSevenIgnored", H + "10,20,30,40,50,60,70,80,90\r\n",
+                   {10, 20, 30, 40, 50, 60, 70}},
+        StatusCase{"LaterLineWinsWhereItHasFields", H + "10,20,30,40,50,60,70\r\n,,99,,,,-1\r\n",
+                   {10, 20, 99, 40, 50, 60, -1}},
+        StatusCase{"HeaderOfNumbersIsNeverValues", "9,9,9,9,9,9,9\r\n", Preset},
+        StatusCase{"HeaderOfNumbersThenValues", "9,9,9,9,9,9,9\r\n8\r\n", {8, 2, 3, 4, 5, 6, 7}},
+        StatusCase{"EmptyFile", "", Preset},
+        StatusCase{"HeaderOnly", H, Preset},
+        StatusCase{"LfLinesNoFinalLineEnd", "HP\n10,20", {10, 20, 3, 4, 5, 6, 7}},
+        StatusCase{"EmptyLinesBetween", H + "\r\n\r\n10\r\n\r\n", {10, 2, 3, 4, 5, 6, 7}},
+        StatusCase{"LeadingWhiteSpaceAndNumericPrefix", H + " 7,12abc,\t8,+5,-.5e1,0x10,1.5.5\r\n",
+                   {7, 12, 8, 5, -5, 16, 1.5f}},
+        StatusCase{"NotANumberLeavesColumn", H + "abc,   ,-,.,e5,x1,1\r\n", {1, 2, 3, 4, 5, 6, 1}},
+        StatusCase{"TooLargeLeavesColumn", H + "1e999,-1e999,3.5e38,1e39\r\n", {1, 2, 3, 4, 5, 6, 7}},
+        StatusCase{"TooSmallBecomesZero", H + "1e-50,-1e-50\r\n", {0, -0.0f, 3, 4, 5, 6, 7}},
+        StatusCase{"InfinityAndNotANumberAreNumbers", H + "nan,inf,-INF,NAN(1),infinity\r\n",
+                   {NaN, Inf, -Inf, NaN, Inf, 6, 7}},
+        StatusCase{"GarbageDoesNotStopTheRest", H + "abc,20\r\n1e999,,30\r\n", {1, 20, 30, 4, 5, 6, 7}},
+        StatusCase{"ShiftJisValuesAreNotNumbers", H + "\x82\x50\x82\x4F,5\r\n", {1, 5, 3, 4, 5, 6, 7}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ReadBossColl, FifteenFieldsWithTrailingCommaReadInFull) {
+    ScratchDir dir;
+    BossColl coll;
+    ReadBossColl(dir.Write("BossColl.csv",
+                           CollHeaderBytes + "\r\n1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,\r\n"),
+                 coll);
+    EXPECT_EQ(coll.bodySize, 1);
+    EXPECT_EQ(coll.fist.tip.x, 2);
+    EXPECT_EQ(coll.fist.tip.z, 4);
+    EXPECT_EQ(coll.fist.root.x, 5);
+    EXPECT_EQ(coll.fist.root.z, 7);
+    EXPECT_EQ(coll.fistSize, 8);
+    EXPECT_EQ(coll.claw.tip.x, 9);
+    EXPECT_EQ(coll.claw.root.z, 14);
+    EXPECT_EQ(coll.clawSize, 15);
+}
+
+TEST(ReadBossTables, MissingFileLeavesRecordUnchanged) {
+    ScratchDir dir;
+    BossStatus status = MakeStatus(Preset);
+    ReadBossStatus(dir.File("BossStatus.csv"), status);
+    ExpectColumns(Values(status), Preset);
+
+    const CollValues collPreset = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+    BossColl coll = MakeColl(collPreset);
+    ReadBossColl(dir.File("missing/BossColl.csv"), coll);
+    ReadBossColl(dir.Path().string(), coll);  // a folder is no table either
+    ExpectColumns(Values(coll), collPreset);
+}
+
+// ---------------------------------------------------------------------------
+// Writing
+
+TEST(WriteBossTables, ExactBytes) {
+    ScratchDir dir;
+    EXPECT_EQ(StatusHeaderBytes.size(), 76u);
+    EXPECT_EQ(CollHeaderBytes.size(), 157u);
+
+    WriteBossStatus(dir.File("BossStatus.csv"), MakeStatus({150, 10, 20, 30, 15, 0.5f, 20}));
+    EXPECT_EQ(ReadBytes(dir.File("BossStatus.csv")),
+              StatusHeaderBytes + "\r\n150,10,20,30,15,0.5,20\r\n");
+
+    WriteBossColl(dir.File("BossColl.csv"),
+                  MakeColl({20, 0, 0, 30, 0, 0, 0, 8, -1.25f, 1e6f, 1e-5f, 123456789.0f, 0.123456789f,
+                            -0.0001f, 100000}));
+    EXPECT_EQ(ReadBytes(dir.File("BossColl.csv")),
+              CollHeaderBytes + "\r\n20,0,0,30,0,0,0,8,-1.25,1e+06,1e-05,1.23457e+08,0.123457,-0.0001,100000\r\n");
+}
+
+TEST(WriteBossTables, RoundTripKeepsSixSignificantDigits) {
+    ScratchDir dir;
+    const StatusValues status = {150, 0.123456789f, -7.5f, 1e6f, 1e-5f, 3.14159265f, 99999.94f};
+    WriteBossStatus(dir.File("BossStatus.csv"), MakeStatus(status));
+    BossStatus statusBack = MakeStatus(Preset);
+    ReadBossStatus(dir.File("BossStatus.csv"), statusBack);
+    ExpectColumns(Values(statusBack), {150, 0.123457f, -7.5f, 1000000.0f, 0.00001f, 3.14159f, 99999.9f});
+
+    CollValues coll;
+    for (size_t i = 0; i < coll.size(); ++i) coll[i] = 1.5f * static_cast<float>(i) - 4.0f;
+    WriteBossColl(dir.File("BossColl.csv"), MakeColl(coll));
+    BossColl collBack;
+    ReadBossColl(dir.File("BossColl.csv"), collBack);
+    ExpectColumns(Values(collBack), coll);
+}
+
+TEST(WriteBossTables, ReplacesTheWholeOldFileAndLeavesNoTemporary) {
+    ScratchDir dir;
+    const std::string path = dir.Write("BossStatus.csv", std::string(500, 'x') + "\r\n1,2,3\r\nmore\r\n");
+    WriteBossStatus(path, MakeStatus(Preset));
+    EXPECT_EQ(ReadBytes(path), StatusHeaderBytes + "\r\n1,2,3,4,5,6,7\r\n");
+    int entries = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir.Path())) ++entries;
+    EXPECT_EQ(entries, 1);
+}
+
+TEST(WriteBossTables, MissingFolderWritesNothingAndTheNextTableIsStillSaved) {
+    ScratchDir dir;
+    WriteBossStatus(dir.File("csv/BossStatus.csv"), MakeStatus(Preset));
+    EXPECT_FALSE(fs::exists(dir.File("csv")));
+    WriteBossColl(dir.File("BossColl.csv"), BossColl{});
+    EXPECT_EQ(ReadBytes(dir.File("BossColl.csv")).substr(0, 157), CollHeaderBytes);
+}
+
+TEST(WriteBossTables, TargetThatIsAFolderIsLeftAlone) {
+    ScratchDir dir;
+    fs::create_directory(dir.File("BossStatus.csv"));
+    dir.Write("BossStatus.csv/keep", "kept");
+    WriteBossStatus(dir.File("BossStatus.csv"), MakeStatus(Preset));
+    EXPECT_TRUE(fs::is_directory(dir.File("BossStatus.csv")));
+    EXPECT_EQ(ReadBytes(dir.File("BossStatus.csv/keep")), "kept");
+    EXPECT_FALSE(fs::exists(dir.File("BossStatus.csv.tmp")));
+}
+
+// Saves that fail part-way (the temporary cannot be made, or the disk takes
+// only some of the bytes) must leave the old table exactly as it was.
+TEST(WriteBossTables, FailedSaveKeepsTheOldTableWhole) {
+    ScratchDir dir;
+    const std::string old = CollHeaderBytes + "\r\n1,2,3,4,5,6,7,8,9,10,11,12,13,14,15\r\n";
+    const std::string path = dir.Write("BossColl.csv", old);
+
+    // The temporary's place is taken by a folder.
+    fs::create_directory(path + ".tmp");
+    WriteBossColl(path, BossColl{});
+    EXPECT_EQ(ReadBytes(path), old);
+    fs::remove(path + ".tmp");
+
+    // The file system accepts only 64 bytes per file: the write stops short.
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = 64;
+    auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    WriteBossColl(path, BossColl{});
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_EQ(ReadBytes(path), old);
+    EXPECT_FALSE(fs::exists(path + ".tmp"));
+}
+
+TEST(WriteBossTables, KeepsTheOldFilesPermissions) {
+    ScratchDir dir;
+    const std::string path = dir.Write("BossStatus.csv", "old\r\n");
+    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    WriteBossStatus(path, MakeStatus(Preset));
+    EXPECT_EQ(fs::status(path).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+TEST(WriteBossTables, SavingThroughALinkReplacesTheLinkedFile) {
+    ScratchDir dir;
+    const std::string real = dir.Write("real.csv", "old\r\n");
+    fs::create_symlink(real, dir.File("BossStatus.csv"));
+    WriteBossStatus(dir.File("BossStatus.csv"), MakeStatus(Preset));
+    EXPECT_TRUE(fs::is_symlink(dir.File("BossStatus.csv")));
+    EXPECT_EQ(ReadBytes(real), StatusHeaderBytes + "\r\n1,2,3,4,5,6,7\r\n");
+}
+
+// ---------------------------------------------------------------------------
+// The tables shipped in data/csv (copied beside the tests by the build) are in
+// the game's exact format: writing their values again gives the same bytes.
+
+TEST(ShippedTables, AreInTheGamesOwnFormat) {
+    ScratchDir dir;
+    BossStatus status = MakeStatus(Preset);
+    ReadBossStatus("data/csv/BossStatus.csv", status);
+    ExpectColumns(Values(status), {150, 10, 20, 30, 15, 0.5f, 20});
+    WriteBossStatus(dir.File("BossStatus.csv"), status);
+    EXPECT_EQ(ReadBytes(dir.File("BossStatus.csv")), ReadBytes("data/csv/BossStatus.csv"));
+
+    BossColl coll;
+    ReadBossColl("data/csv/BossColl.csv", coll);
+    ExpectColumns(Values(coll), {20, 0, 0, 30, 0, 0, 0, 8, 0, 0, 40, 0, 0, 0, 8});
+    WriteBossColl(dir.File("BossColl.csv"), coll);
+    EXPECT_EQ(ReadBytes(dir.File("BossColl.csv")), ReadBytes("data/csv/BossColl.csv"));
+}
+
+}  // namespace
