@@ -68,3 +68,5 @@ void Backend_ReapplyState() {}
 
 void Backend_FillRect(int, int, int, int, PackedColor, int, int) {}
 void Backend_Line(int, int, int, int, PackedColor, int, int, int) {}
+
+void Backend_DrawParticles(const KitParticleVertex*, int, int, const Matrix4&, const Matrix4&) {}
