@@ -2,11 +2,27 @@
 // every frame (so tests can click their buttons through the kit's mouse
 // state) and their draw data is dropped.
 #include "imgui_platform.h"
+
+#include <utility>
+
 #include "kit_input.h"
 #include "kit_system.h"
 
 bool ImGui_ImplWin32_Init(void*) {
-    ImGui::GetIO().BackendPlatformName = "kit_null";
+    ImGuiIO& io = ImGui::GetIO();
+    io.BackendPlatformName = "kit_null";
+    // Dear ImGui 1.86 asserts on a frame with keyboard navigation on and the
+    // navigation keys unmapped, so map them to the kit's key codes.
+    const std::pair<ImGuiKey, int> keys[] = {
+        {ImGuiKey_Tab, KEY_TAB}, {ImGuiKey_LeftArrow, KEY_LEFT}, {ImGuiKey_RightArrow, KEY_RIGHT},
+        {ImGuiKey_UpArrow, KEY_UP}, {ImGuiKey_DownArrow, KEY_DOWN}, {ImGuiKey_PageUp, KEY_PGUP},
+        {ImGuiKey_PageDown, KEY_PGDN}, {ImGuiKey_Home, KEY_HOME}, {ImGuiKey_End, KEY_END},
+        {ImGuiKey_Insert, KEY_INSERT}, {ImGuiKey_Delete, KEY_DELETE}, {ImGuiKey_Backspace, KEY_BACK},
+        {ImGuiKey_Space, KEY_SPACE}, {ImGuiKey_Enter, KEY_RETURN}, {ImGuiKey_Escape, KEY_ESCAPE},
+        {ImGuiKey_KeyPadEnter, KEY_NUMPADENTER}, {ImGuiKey_A, KEY_A}, {ImGuiKey_C, KEY_C}, {ImGuiKey_V, KEY_V},
+        {ImGuiKey_X, KEY_X}, {ImGuiKey_Y, KEY_Y}, {ImGuiKey_Z, KEY_Z},
+    };
+    for (const auto& [key, code] : keys) io.KeyMap[key] = code;
     return true;
 }
 

@@ -1,0 +1,168 @@
+// game_run.cpp - scripted runs of the real game with the call recorder.
+#include "game_run.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "app/frame_input.h"
+#include "app/win_main.h"
+#include "editor/edit_camera.h"
+#include "editor/edit_mode.h"
+#include "fighters/boss.h"
+#include "fighters/camera.h"
+#include "fighters/player.h"
+#include "fighters/stages.h"
+
+namespace {
+
+// Each test program runs in a folder of its own with the build's data/ linked
+// beside it. The game writes Dear ImGui's "imgui.ini" into its working
+// folder, and test programs run side by side: in one shared folder one could
+// read the file while another is rewriting it.
+class PrivateWorkingFolder : public ::testing::Environment {
+public:
+    void SetUp() override {
+        home_ = std::filesystem::current_path();
+        folder_ = std::filesystem::temp_directory_path() / ("vorlix_app_test_" + std::to_string(getpid()));
+        std::filesystem::remove_all(folder_);
+        std::filesystem::create_directories(folder_);
+        if (std::filesystem::exists(home_ / "data")) std::filesystem::create_directory_symlink(home_ / "data", folder_ / "data");
+        std::filesystem::current_path(folder_);
+    }
+    void TearDown() override {
+        std::filesystem::current_path(home_);
+        std::filesystem::remove_all(folder_);
+    }
+
+private:
+    std::filesystem::path home_, folder_;
+};
+
+[[maybe_unused]] ::testing::Environment* const privateFolder =
+    ::testing::AddGlobalTestEnvironment(new PrivateWorkingFolder);
+
+}  // namespace
+
+static FrameRecord Snapshot() {
+    FrameRecord f;
+    f.sceneState = sceneState;
+    f.fadeAlpha = fadeAlpha;
+    f.fadingIn = fadingIn;
+    f.fadingOut = fadingOut;
+    f.menuChoice = menuChoice;
+    f.titleStep = titleStep;
+    f.blinkAlpha = blinkAlpha;
+    f.debugMode = debugMode;
+    f.timeScale = timeScale;
+    f.hitStopCounter = hitStopCounter;
+    f.cameraPosition = cameraPosition;
+    f.cameraTarget = cameraTarget;
+    f.cameraYaw = cameraYaw;
+    f.cameraPitch = cameraPitch;
+    f.shakeFrames = shakeFrames;
+    f.shaking = shaking;
+    f.entryCameraDone = entryCameraDone;
+    f.playerPosition = player.position;
+    f.bossPosition = boss.position;
+    return f;
+}
+
+GameRun RunGame(InputScript script, int maxFrames, const std::function<void(int)>& atFrameEnd) {
+    GameRun run;
+    ScenarioOptions options;
+    options.maxFrames = maxFrames;
+    KitRecorder_Start();
+    run.exitCode = RunScenario(script, [] { return WinMain(); },
+                               [&](int frame) {
+                                   run.frames.push_back(Snapshot());
+                                   if (atFrameEnd) atFrameEnd(frame);
+                               },
+                               options);
+    KitRecorder_Stop();
+    run.all = KitRecorder_Calls();
+
+    // Each frame ends with its ClearDrawTarget, which start-up never calls;
+    // the first frame begins with its shadow pass, the first call of every
+    // frame's drawing.
+    std::vector<size_t> ends;
+    for (size_t i = 0; i < run.all.size(); ++i)
+        if (run.all[i].name == "ClearDrawTarget") ends.push_back(i + 1);
+    auto at = [&](size_t i) { return run.all.begin() + static_cast<std::ptrdiff_t>(i); };
+    size_t begin = run.all.size();
+    if (!ends.empty()) {
+        auto first = std::find_if(run.all.begin(), run.all.end(),
+                                  [](const KitCall& c) { return c.name == "BeginShadowMapPass"; });
+        begin = static_cast<size_t>(first - run.all.begin());
+    }
+    run.startup.assign(run.all.begin(), at(begin));
+    for (size_t f = 0; f < ends.size() && f < run.frames.size(); ++f) {
+        run.frames[f].calls.assign(at(begin), at(ends[f]));
+        begin = ends[f];
+    }
+    run.shutdown.assign(at(begin), run.all.end());
+    return run;
+}
+
+std::vector<KitCall> GameRun::Calls(int frame, const std::string& name) const {
+    std::vector<KitCall> found;
+    for (const KitCall& c : frames.at(static_cast<size_t>(frame)).calls)
+        if (c.name == name) found.push_back(c);
+    return found;
+}
+
+std::vector<KitCall> GameRun::AllCalls(const std::string& name) const {
+    std::vector<KitCall> found;
+    for (const KitCall& c : all)
+        if (c.name == name) found.push_back(c);
+    return found;
+}
+
+void ResetGameGlobals() {
+    sceneState = SceneState::Title;
+    fadeAlpha = 0;
+    fadingIn = fadingOut = false;
+    menuChoice = SceneState::Training;
+    debugMode = false;
+    timeScale = 1.0f;
+    hitStopCounter = 0.0f;
+    titleStep = TitleStep::PressEnter;
+    blinkAlpha = 255;
+    blinkRising = false;
+    cameraYaw = cameraPitch = 0.0f;
+    cameraPosition = cameraTarget = entryGoalPosition = entryGoalTarget = Vec3();
+    shakeFrames = 0;
+    shaking = entryCameraDone = false;
+    cameraFollow = nullptr;
+    cameraLockTarget = nullptr;
+    player = Player();
+    boss = Boss();
+    for (StageModel& stage : stages) stage = StageModel();
+    warpGate = WarpGate();
+    editStatus = BossStatus{.Hp = -1.0f};
+    editColl = BossColl{.bodySize = -1.0f, .fist = {}, .fistSize = 0.0f, .claw = {}, .clawSize = 0.0f};
+    editBoss = nullptr;
+    editPlayer = nullptr;
+    testRunning = false;
+    editCameraPosition = editCameraTarget = Vec3();
+    std::memset(keyState, 0, sizeof keyState);
+    std::memset(prevKeyState, 0, sizeof prevKeyState);
+    mouseLeft = prevMouseLeft = false;
+}
+
+std::vector<std::string> Names(const std::vector<KitCall>& calls) {
+    std::vector<std::string> names;
+    for (const KitCall& c : calls) names.push_back(c.name);
+    return names;
+}
+
+bool ContainsInOrder(const std::vector<KitCall>& calls, const std::vector<std::string>& wanted) {
+    size_t next = 0;
+    for (const KitCall& c : calls)
+        if (next < wanted.size() && c.name == wanted[next]) ++next;
+    return next == wanted.size();
+}

@@ -1,0 +1,61 @@
+// game_run.h - runs the real game (WinMain) on the null backend with a
+// scripted input, recording every kit call and the scene's globals frame by
+// frame.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/scene_flow.h"
+#include "app/title_screen.h"
+#include "fighters/vec3.h"
+#include "kit_test.h"
+#include "null/kit_scenario.h"
+
+// What one frame did and left behind.
+struct FrameRecord {
+    // The frame's kit calls, from its scene drawing to its ClearDrawTarget.
+    std::vector<KitCall> calls;
+    // The globals as the frame's drawing left them.
+    SceneState sceneState;
+    int fadeAlpha;
+    bool fadingIn, fadingOut;
+    SceneState menuChoice;
+    TitleStep titleStep;
+    int blinkAlpha;
+    bool debugMode;
+    float timeScale, hitStopCounter;
+    Vec3 cameraPosition, cameraTarget;
+    float cameraYaw, cameraPitch;
+    int shakeFrames;
+    bool shaking, entryCameraDone;
+    Vec3 playerPosition, bossPosition;
+};
+
+struct GameRun {
+    int exitCode = 0;
+    std::vector<KitCall> all;        // every recorded call of the run, in order
+    std::vector<KitCall> startup;    // before the first frame (everything, if no frame ran)
+    std::vector<FrameRecord> frames;
+    std::vector<KitCall> shutdown;   // after the last frame
+
+    // The calls of one frame with this name, in order.
+    std::vector<KitCall> Calls(int frame, const std::string& name) const;
+    // Every call of the run with this name, in order.
+    std::vector<KitCall> AllCalls(const std::string& name) const;
+};
+
+// Runs WinMain with the script for at most maxFrames frames. atFrameEnd runs
+// at the end of each frame, after its drawing: globals set there act from the
+// next frame on, as if the game had reached that state by play.
+GameRun RunGame(InputScript script, int maxFrames, const std::function<void(int frame)>& atFrameEnd = {});
+
+// Puts every game global back to its value before start-up, so that runs in
+// one process do not see each other.
+void ResetGameGlobals();
+
+// The names of the calls, in order.
+std::vector<std::string> Names(const std::vector<KitCall>& calls);
+// True when every name of wanted appears in calls, in this order (others may lie between).
+bool ContainsInOrder(const std::vector<KitCall>& calls, const std::vector<std::string>& wanted);
