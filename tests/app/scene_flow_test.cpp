@@ -390,6 +390,22 @@ TEST_F(SceneFlowTest, BattleSeparatesFightersCloserThan24) {
     }
 }
 
+// While they stay closer than 24 the push repeats each frame: the gap
+// approaches 24 from below.
+TEST_F(SceneFlowTest, RepeatedPushesApproach24) {
+    GameRun run = RunGame(InputScript(), 5, [](int frame) {
+        if (frame != 0) return;
+        sceneState = SceneState::Battle;
+        player.position = Vec3(0, 0, 0);
+        boss.position = Vec3(0, 0, 20);
+    });
+    const float gaps[] = {22.0f, 23.0f, 23.5f, 23.75f};
+    for (int f = 1; f <= 4; ++f)
+        EXPECT_FLOAT_EQ(Distance(run.frames[f].playerPosition, run.frames[f].bossPosition), gaps[f - 1]) << f;
+}
+
+// A death switches to the result at once; the rest of that frame (the
+// separation among it) still runs.
 TEST_F(SceneFlowTest, ADeathEndsTheBattleInTheSameFrame) {
     for (bool playerDies : {false, true}) {
         SCOPED_TRACE(playerDies ? "player" : "boss");
@@ -399,10 +415,14 @@ TEST_F(SceneFlowTest, ADeathEndsTheBattleInTheSameFrame) {
                 PlaceFightersApart();
                 sceneState = SceneState::Battle;
             }
-            if (frame == 2) (playerDies ? player.dead : boss.dead) = true;
+            if (frame == 2) {
+                (playerDies ? player.dead : boss.dead) = true;
+                player.position = Vec3(0, 0, 60);   // 20 from the boss
+            }
         });
         EXPECT_EQ(run.frames[2].sceneState, SceneState::Battle);
         EXPECT_EQ(run.frames[3].sceneState, SceneState::Result);
+        EXPECT_FLOAT_EQ(run.frames[3].playerPosition.z, 58.0f);
         EXPECT_EQ(run.frames[5].sceneState, SceneState::Result);
     }
 }
