@@ -67,6 +67,14 @@ static void SetUpDrawing() {
     EnableDepthWrite3D(TRUE);
 }
 
+// Dear ImGui (1.86) reads past the end of an empty layout file, as a crash
+// or a cut-off write can leave it. An empty file holds no layout, so the
+// panels start with none, as without the file, and write it anew at the end.
+static void SkipEmptyLayoutFile() {
+    const char* layout = ImGui::GetIO().IniFilename;
+    if (layout && QueryFileSize(layout) == 0) ImGui::LoadIniSettingsFromMemory("", 0);
+}
+
 // The panels: keyboard navigation, docking and extra windows, square corners
 // and opaque backgrounds, bound to the kit's window and device. False when the
 // kit has no device to bind them to.
@@ -77,6 +85,7 @@ static bool BindPanels() {
     ImGuiStyle& style = ImGui::GetStyle();
     style.WindowRounding = 0.0f;
     style.Colors[ImGuiCol_WindowBg].w = 1.0f;
+    SkipEmptyLayoutFile();
     ImGui_ImplWin32_Init(GetWindowHandle());
     void* context = GetD3D11DeviceContext();
     void* device = GetD3D11Device();

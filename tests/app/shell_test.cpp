@@ -167,6 +167,17 @@ TEST(HookWindowProc, PassesEveryMessageOnAndReturnsZero) {
     EXPECT_EQ(HookWindowProc(nullptr, KIT_MESSAGE_NATIVE_EVENT, 1, 2), 0);
 }
 
+// An empty layout file (a crash while it was written) is read as no layout,
+// never past its end, and written anew at the end.
+TEST_F(ShellTest, AnEmptyPanelLayoutFileIsTreatedAsNone) {
+    { std::ofstream empty("imgui.ini", std::ios::trunc); }
+    GameRun run = RunGame(InputScript(), 3);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.frames.size(), 3u);
+    EXPECT_GT(std::filesystem::file_size("imgui.ini"), 0u);
+    std::filesystem::remove("imgui.ini");
+}
+
 // The game runs from a folder without data/: every load fails quietly, the
 // title shows, the edit mode opens and closes, and the game ends normally.
 TEST_F(ShellTest, RunsWithoutAnyDataFiles) {
