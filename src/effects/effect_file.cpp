@@ -290,6 +290,12 @@ int ParseEffectFile(const char* text, size_t size, float scale, EffectDesc& out,
             error = "emitter '" + e.name + "': a rate needs a duration";
             return -1;
         }
+        if (e.cameraSpace && e.orbit != 0) {
+            // The orbit's centre and axis are fixed in the world; a camera-space
+            // frame turns with every spawn, so the two cannot agree.
+            error = "emitter '" + e.name + "': 'orbit' cannot turn a camera-space emitter";
+            return -1;
+        }
         if (e.sizes.empty()) e.sizes.push_back({0, scale});
         if (e.colors.empty()) e.colors.push_back({0, 255, 255, 255, 255});
         KitVector axis{e.frame.m[1][0], e.frame.m[1][1], e.frame.m[1][2]};

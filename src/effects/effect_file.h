@@ -27,7 +27,7 @@ struct ColorKey {
 enum { EFFECT_MAX_EMITTERS = 16, EFFECT_MAX_KEYS = 8 };
 
 // One emitter. Its frame is the effect's origin moved by offset and turned by
-// the rotate angles (and then by the camera's axes in camera space); shape,
+// the rotate angles (both then turned by the camera's axes in camera space); shape,
 // velocity, radial, tangent and orbit are in that frame, gravity in the world.
 struct EmitterDesc {
     std::string name;
@@ -44,7 +44,7 @@ struct EmitterDesc {
     float arcFrom = 0, arcTo = 0;     // radians, Arc only
     KitVector offset{0, 0, 0};
     Matrix4 frame{};             // rotation of the emitter's frame (rows: its axes in the world)
-    bool cameraSpace = false;    // the frame turns with the camera at each spawn (x right, y up, z ahead)
+    bool cameraSpace = false;    // frame and offset turn with the camera at each spawn (x right, y up, z ahead)
     KitVector velocity{0, 0, 0};
     float radial = 0, tangent = 0, spread = 0;   // world units per frame
     KitVector gravity{0, 0, 0};  // world units per frame per frame

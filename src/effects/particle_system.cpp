@@ -180,13 +180,13 @@ void ParticleSystem::Spawn(int slot, const EmitterDesc& e) {
     }
     KitVector velocity = Add(e.velocity, Add(Scale(outward, e.radial), Scale(around, e.tangent)));
     Particle p{};
-    position = Turn(position, e.frame);
+    position = Add(Turn(position, e.frame), e.offset);
     velocity = Turn(velocity, e.frame);
     if (e.cameraSpace) {
         position = Turn(position, cameraAxes_);
         velocity = Turn(velocity, cameraAxes_);
     }
-    p.position = Add(position, e.offset);
+    p.position = position;
     p.velocity = velocity;
     if (e.spread > 0) {
         KitVector r;

@@ -26,7 +26,7 @@ TEST(EffectFile, ReadsEveryKeyAndScalesDistancesOnly) {
         "  sprite ring\n  blend alpha\n  align ground\n  burst 3\n  rate 0.5\n  delay 2\n  duration 4\n"
         "  life 5 9\n  shape arc 2 -90 90\n  offset 1 2 3\n  rotate 0 90 0\n  space camera\n"
         "  velocity 0 1 0\n  radial 0.5\n  tangent -0.5\n  spread 0.25\n  gravity 0 -0.1 0\n  drag 0.2\n"
-        "  orbit 3\n  size_jitter 0.1\n  spin -2 2\n  stretch 3\n  size 0 1\n  size 1 3\n"
+        "  orbit 0\n  size_jitter 0.1\n  spin -2 2\n  stretch 3\n  size 0 1\n  size 1 3\n"
         "  color 0 255 128 0 255\n  color 1 0 0 0 0\n"
         "emitter second\n";
     EffectDesc d;
@@ -52,7 +52,6 @@ TEST(EffectFile, ReadsEveryKeyAndScalesDistancesOnly) {
     EXPECT_FLOAT_EQ(e.tangent, -1);
     EXPECT_FLOAT_EQ(e.gravity.y, -0.2f);
     EXPECT_FLOAT_EQ(e.drag, 0.2f);            // a fraction: not scaled
-    EXPECT_NEAR(e.orbit, 0.0523599, 1e-6);
     EXPECT_FLOAT_EQ(e.stretch, 3);            // in sizes: not scaled
     ASSERT_EQ(e.sizes.size(), 2u);
     EXPECT_FLOAT_EQ(e.sizes[1].size, 6);
@@ -117,6 +116,7 @@ TEST(EffectFile, MalformedFilesAreRefusedWithOneLine) {
         {"arc missing angle", kHead + "shape arc 2 10\n", "'shape' takes 4 values"},
         {"spin reversed", kHead + "spin 5 -5\n", "lower spin is above"},
         {"rate without duration", kHead + "rate 2\n", "a rate needs a duration"},
+        {"orbit in camera space", kHead + "space camera\norbit 3\n", "'orbit' cannot turn a camera-space emitter"},
         {"too many emitters", [] {
              std::string t = "vorlix-effect 1\n";
              for (int i = 0; i < 17; ++i) t += "emitter e" + std::to_string(i) + "\nburst 1\n";

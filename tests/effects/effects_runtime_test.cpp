@@ -404,6 +404,25 @@ TEST_F(EffectsTest, BlendedQuadsComeFirstBackToFrontThenAdditiveOnes) {
     EXPECT_NEAR(QuadCentre(v, 2).z, 50, 1e-4);
 }
 
+TEST_F(EffectsTest, OrbitTurnsParticlesAboutTheEmittersAxis) {
+    std::string path = WriteEffect("orbit", "vorlix-effect 1\nemitter e\noffset 1 0 0\nrotate 90 0 0\n"
+                                            "shape ring 2\nburst 1\nlife 10 10\norbit 90\n");
+    SetEffectPosition(PlayEffect(LoadEffect(path.c_str(), 1)), 0, 5, 0);
+    std::vector<KitVector> seen;
+    for (int f = 0; f < 5; ++f) {
+        seen.push_back(QuadCentre(EffectsTest_BuildQuads(nullptr), 0));
+        UpdateEffects();
+    }
+    // The frame turned 90 degrees about x puts the ring across y-z, about x.
+    for (const KitVector& c : seen) {
+        EXPECT_NEAR(c.x, 1, 1e-4);
+        EXPECT_NEAR(std::hypot(c.y - 5, c.z), 2, 1e-4);
+    }
+    EXPECT_GT(Length({seen[1].x - seen[0].x, seen[1].y - seen[0].y, seen[1].z - seen[0].z}), 2.8f);   // a quarter turn
+    EXPECT_NEAR(seen[4].y, seen[0].y, 1e-4);   // four quarter turns: back where it began
+    EXPECT_NEAR(seen[4].z, seen[0].z, 1e-4);
+}
+
 TEST_F(EffectsTest, ACameraSpaceRingFacesTheViewerFromAnySide) {
     std::string path = WriteEffect("camera ring",
                                    "vorlix-effect 1\nemitter e\nspace camera\nrotate -90 0 0\nshape ring 3\n"
