@@ -405,7 +405,7 @@ TEST_F(EffectsTest, BlendedQuadsComeFirstBackToFrontThenAdditiveOnes) {
 }
 
 TEST_F(EffectsTest, OrbitTurnsParticlesAboutTheEmittersAxis) {
-    std::string path = WriteEffect("orbit", "vorlix-effect 1\nemitter e\noffset 1 0 0\nrotate 90 0 0\n"
+    std::string path = WriteEffect("orbit", "vorlix-effect 1\nemitter e\noffset 1 0 0\nrotate 0 0 90\n"
                                             "shape ring 2\nburst 1\nlife 10 10\norbit 90\n");
     SetEffectPosition(PlayEffect(LoadEffect(path.c_str(), 1)), 0, 5, 0);
     std::vector<KitVector> seen;
@@ -413,7 +413,7 @@ TEST_F(EffectsTest, OrbitTurnsParticlesAboutTheEmittersAxis) {
         seen.push_back(QuadCentre(EffectsTest_BuildQuads(nullptr), 0));
         UpdateEffects();
     }
-    // The frame turned 90 degrees about x puts the ring across y-z, about x.
+    // The frame turned 90 degrees about z puts the ring across y-z, about x.
     for (const KitVector& c : seen) {
         EXPECT_NEAR(c.x, 1, 1e-4);
         EXPECT_NEAR(std::hypot(c.y - 5, c.z), 2, 1e-4);
