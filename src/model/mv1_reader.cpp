@@ -1,1 +1,514 @@
-// mv1_reader.cpp - the MV1 model file reader.
+// mv1_reader.cpp - the MV1 container: magic, unpacking, header, string
+// table, the chains of every section, the sizing of the model data and the
+// order of the passes that fill it.
+//
+// A file is read in three steps, each complete before the next begins:
+// gather (every chain walked, every record's extent checked, every area
+// counted against the header's totals and the memory limit), read (each
+// pass copies its records into the base, keeping references as indices)
+// and validate (one pass checks every index, span and parent link). Only a
+// base that passed all three is completed and handed out; on any failure
+// the handle is released, which frees everything the base holds.
+#include "mv1_read_context.h"
+#include "lz_decoder.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <new>
+
+namespace {
+
+thread_local std::string t_lastError;
+
+constexpr uint8_t kMagic[4] = {0x4D, 0x56, 0x31, 0x31};   // "MV11"
+
+// One pass over the model: its name (for the failure message) and function.
+struct Mv1Pass {
+    const char* name;
+    int (*run)(Mv1ReadContext&);
+};
+
+// The sections in file-reading order. Shapes and physics are read after the
+// meshes, key sets, anim sets and anims after the triangle lists; their
+// passes go into this table at those places.
+const Mv1Pass kReadPasses[] = {
+    {"frames", Mv1ReadFrames},
+    {"textures", Mv1ReadTextures},
+    {"materials", Mv1ReadMaterials},
+    {"lights", Mv1ReadLights},
+    {"meshes", Mv1ReadMeshes},
+    {"skin bones", Mv1ReadSkinBones},
+    {"triangle lists", Mv1ReadTriangleLists},
+};
+
+// What is built from the checked records, in order.
+const Mv1Pass kBuildPasses[] = {
+    {"skin-bone users", Mv1WorkOutSkinBoneUsers},
+    {"mesh faces", Mv1BuildMeshFaces},
+    {"face normals", Mv1BuildFaceNormals},
+};
+
+// Entries (or bytes) of each area, counted before anything is allocated.
+struct Mv1Sizes {
+    uint64_t positions = 0, weights = 0, positionUnitBytes = 0, normals = 0;
+    uint64_t meshVertices = 0, uvs = 0, faces = 0;
+    uint64_t vertexNumbers = 0, indices = 0, listBones = 0;
+    uint64_t listVertices[4] = {};        // kinds 0-2 in vertices, kind 3 in bytes
+    uint64_t memory = 0;                  // bytes of everything the base will hold
+};
+
+// Sums that saturate instead of wrapping: a count beyond any limit stays
+// beyond it.
+constexpr uint64_t kSaturated = uint64_t(1) << 62;
+uint64_t Product(uint64_t a, uint64_t b) { return (b != 0 && a > kSaturated / b) ? kSaturated : a * b; }
+void Add(uint64_t& sum, uint64_t value) { sum = (value > kSaturated - sum) ? kSaturated : sum + value; }
+
+int ReadHeader(Mv1ReadContext& ctx) {
+    const Mv1Image& im = ctx.image;
+    if (!im.Has(0, kMV1HeaderSize)) return Mv1Fail(ctx, "the unpacked body is shorter than the header");
+    MV1FileHeader& h = ctx.header;
+    h.modelValue8 = im.U32(8);
+    h.drawMaterialChangeSize = im.I32(16);
+    h.matrixChangeSize = im.I32(20);
+    h.drawMaterialChangeOffset = im.U32(24);
+    h.matrixChangeOffset = im.U32(28);
+    h.frameCount = im.I32(32);
+    h.firstFrame = im.U32(36);
+    h.topLevelFrameCount = im.I32(40);
+    h.firstTopLevelFrame = im.U32(44);
+    h.lastTopLevelFrame = im.U32(48);
+    h.frameSkinBoneCount = im.I32(52);
+    h.frameSkinBoneOffset = im.U32(56);
+    h.materialCount = im.I32(60);
+    h.firstMaterial = im.U32(64);
+    h.textureCount = im.I32(68);
+    h.firstTexture = im.U32(72);
+    h.meshCount = im.I32(76);
+    h.firstMesh = im.U32(80);
+    h.lightCount = im.I32(84);
+    h.firstLight = im.U32(88);
+    h.skinBoneCount = im.I32(92);
+    h.firstSkinBone = im.U32(96);
+    h.skinBoneUserCount = im.I32(100);
+    h.skinBoneUserOffset = im.U32(104);
+    h.triangleListCount = im.I32(108);
+    h.firstTriangleList = im.U32(112);
+    h.rigidListVertices = im.I32(124);
+    h.skin4ListVertices = im.I32(128);
+    h.skin8ListVertices = im.I32(132);
+    h.freeListVertexBytes = im.I32(136);
+    h.positionUnitBytes = im.I32(140);
+    h.frameNormals = im.I32(144);
+    h.meshFaces = im.I32(152);
+    h.listVertexNumbers = im.I32(156);
+    h.listIndices = im.I32(160);
+    h.listCountForQueries = im.I32(164);
+    h.listVertexTotal = im.U32(168);
+    h.stringTableSize = im.I32(172);
+    h.stringTableOffset = im.U32(176);
+    h.keyDataBytes = im.I32(180);
+    h.keySetCount = im.I32(192);
+    h.keySetStride = im.I32(196);
+    h.firstKeySet = im.U32(200);
+    h.animCount = im.I32(204);
+    h.animStride = im.I32(208);
+    h.firstAnim = im.U32(212);
+    h.animSetCount = im.I32(216);
+    h.firstAnimSet = im.U32(220);
+    h.shapeSection = im.U32(240);
+    h.physicsSection = im.U32(244);
+    h.modelValue248 = im.U8(248);
+    h.stringEncoding = im.U8(249);
+
+    struct Count {
+        const char* what;
+        int32_t value;
+    };
+    const Count counts[] = {
+        {"draw-material change table size", h.drawMaterialChangeSize},
+        {"matrix change table size", h.matrixChangeSize},
+        {"frame count", h.frameCount},
+        {"top-level frame count", h.topLevelFrameCount},
+        {"frame skin-bone array size", h.frameSkinBoneCount},
+        {"material count", h.materialCount},
+        {"texture count", h.textureCount},
+        {"mesh count", h.meshCount},
+        {"light count", h.lightCount},
+        {"skin-bone count", h.skinBoneCount},
+        {"skin-bone user array size", h.skinBoneUserCount},
+        {"triangle-list count", h.triangleListCount},
+        {"rigid list vertex total", h.rigidListVertices},
+        {"4-bone list vertex total", h.skin4ListVertices},
+        {"8-bone list vertex total", h.skin8ListVertices},
+        {"free-bone list vertex total", h.freeListVertexBytes},
+        {"position unit total", h.positionUnitBytes},
+        {"frame normal total", h.frameNormals},
+        {"mesh face total", h.meshFaces},
+        {"vertex number total", h.listVertexNumbers},
+        {"index total", h.listIndices},
+        {"string table size", h.stringTableSize},
+    };
+    for (const Count& c : counts)
+        if (c.value < 0) return Mv1Fail(ctx, "negative %s (%d)", c.what, c.value);
+    return 0;
+}
+
+// The k-th record of a chain must lie inside the image and (for sections
+// that are referred to) carry the index k; each link but the last is
+// followed. Offset 0 means none and cannot be a record.
+int GatherChain(Mv1ReadContext& ctx, const char* what, uint32_t first, int32_t count, uint32_t size,
+                uint32_t indexField, bool checkIndex, std::vector<uint32_t>& out) {
+    out.clear();
+    uint32_t offset = first;
+    for (int32_t k = 0; k < count; ++k) {
+        if (offset == 0 || !ctx.image.Has(offset, size))
+            return Mv1Fail(ctx, "%s %d lies outside the file (offset %u)", what, k, offset);
+        if (checkIndex && ctx.image.I32(uint64_t(offset) + indexField) != k)
+            return Mv1Fail(ctx, "%s %d carries the index %d", what, k, ctx.image.I32(uint64_t(offset) + indexField));
+        out.push_back(offset);
+        if (k + 1 < count) offset = ctx.image.U32(uint64_t(offset) + 4);
+    }
+    return 0;
+}
+
+int GatherChains(Mv1ReadContext& ctx) {
+    const MV1FileHeader& h = ctx.header;
+    Mv1Chains& c = ctx.chains;
+    if (GatherChain(ctx, "frame", h.firstFrame, h.frameCount, MV1FileFrame::Size, MV1FileFrame::Index, true,
+                    c.frames) ||
+        GatherChain(ctx, "texture", h.firstTexture, h.textureCount, MV1FileTexture::Size, 0, false, c.textures) ||
+        GatherChain(ctx, "material", h.firstMaterial, h.materialCount, MV1FileMaterial::Size,
+                    MV1FileMaterial::Index, true, c.materials) ||
+        GatherChain(ctx, "light", h.firstLight, h.lightCount, MV1FileLight::Size, MV1FileLight::Index, true,
+                    c.lights) ||
+        GatherChain(ctx, "mesh", h.firstMesh, h.meshCount, MV1FileMesh::Size, MV1FileMesh::Index, true,
+                    c.meshes) ||
+        GatherChain(ctx, "skin bone", h.firstSkinBone, h.skinBoneCount, MV1FileSkinBone::Size,
+                    MV1FileSkinBone::Index, true, c.skinBones) ||
+        GatherChain(ctx, "triangle list", h.firstTriangleList, h.triangleListCount, MV1FileTriangleList::Size,
+                    MV1FileTriangleList::Index, true, c.triangleLists))
+        return -1;
+
+    struct Area {
+        const char* what;
+        uint32_t offset;
+        uint64_t bytes;
+    };
+    const Area areas[] = {
+        {"draw-material change table", h.drawMaterialChangeOffset, uint64_t(h.drawMaterialChangeSize)},
+        {"matrix change table", h.matrixChangeOffset, uint64_t(h.matrixChangeSize)},
+        {"frame skin-bone array", h.frameSkinBoneOffset, uint64_t(h.frameSkinBoneCount) * 4},
+        {"skin-bone user array", h.skinBoneUserOffset, uint64_t(h.skinBoneUserCount) * 8},
+        {"string table", h.stringTableOffset, uint64_t(h.stringTableSize)},
+    };
+    for (const Area& a : areas)
+        if (a.bytes != 0 && !ctx.image.Has(a.offset, a.bytes))
+            return Mv1Fail(ctx, "the %s lies outside the file", a.what);
+    return 0;
+}
+
+// The counting pass: every area's entries from the records' own counts,
+// checked against the header's totals, and the memory of the whole base
+// against the kit's limit, all before the first allocation.
+int SizeModel(Mv1ReadContext& ctx, Mv1Sizes& s) {
+    const Mv1Image& im = ctx.image;
+    const MV1FileHeader& h = ctx.header;
+    for (size_t k = 0; k < ctx.chains.frames.size(); ++k) {
+        uint64_t r = ctx.chains.frames[k];
+        int32_t positions = im.I32(r + MV1FileFrame::PositionCount);
+        int32_t normals = im.I32(r + MV1FileFrame::NormalCount);
+        uint64_t m = im.U16(r + MV1FileFrame::MaxBonesPerVertex);
+        if (positions < 0 || normals < 0)
+            return Mv1Fail(ctx, "frame %zu has a negative position or normal count", k);
+        if (positions == 0) continue;   // a frame without positions holds no vertex data
+        Add(s.positions, uint64_t(positions));
+        Add(s.weights, Product(uint64_t(positions), m));
+        Add(s.positionUnitBytes, Product(uint64_t(positions), 12 + 8 * m));
+        Add(s.normals, uint64_t(normals));
+    }
+    for (size_t k = 0; k < ctx.chains.meshes.size(); ++k) {
+        uint64_t r = ctx.chains.meshes[k];
+        int32_t vertices = im.I32(r + MV1FileMesh::VertexCount);
+        int32_t faces = im.I32(r + MV1FileMesh::FaceCount);
+        int32_t lists = im.I32(r + MV1FileMesh::ListCount);
+        if (vertices < 0 || faces < 0 || lists < 0)
+            return Mv1Fail(ctx, "mesh %zu has a negative vertex, face or list count", k);
+        Add(s.meshVertices, uint64_t(vertices));
+        Add(s.uvs, Product(uint64_t(vertices), im.U8(r + MV1FileMesh::UvSetCount)));
+        Add(s.faces, uint64_t(faces));
+    }
+    for (size_t k = 0; k < ctx.chains.triangleLists.size(); ++k) {
+        uint64_t r = ctx.chains.triangleLists[k];
+        uint16_t kind = im.U16(r + MV1FileTriangleList::Kind);
+        uint64_t vertices = im.U16(r + MV1FileTriangleList::VertexCount);
+        Add(s.vertexNumbers, vertices);
+        Add(s.indices, im.U16(r + MV1FileTriangleList::IndexCount));
+        if (kind == LIST_RIGID || kind > LIST_SKIN_FREE) {
+            if (kind == LIST_RIGID) Add(s.listVertices[0], vertices);
+            continue;
+        }
+        // Kinds 1-3 open their data with a 16-bit bone count or bones per vertex.
+        uint32_t data = im.U32(r + MV1FileTriangleList::Data);
+        if (!im.Has(data, 2)) return Mv1Fail(ctx, "triangle list %zu has its data outside the file", k);
+        uint16_t value = im.U16(data);
+        if (kind == LIST_SKIN_FREE) {
+            Add(s.listVertices[3], Product(vertices, uint64_t(Mv1FreeListVertexUnit(value))));
+        } else {
+            if (value > kMaxListBones)
+                return Mv1Fail(ctx, "triangle list %zu uses %u bones, more than %d", k, value, kMaxListBones);
+            Add(s.listBones, value);
+            Add(s.listVertices[kind], vertices);
+        }
+    }
+
+    struct Total {
+        const char* what;
+        uint64_t need;
+        int32_t given;
+    };
+    const Total totals[] = {
+        {"position unit bytes", s.positionUnitBytes, h.positionUnitBytes},
+        {"frame normals", s.normals, h.frameNormals},
+        {"mesh faces", s.faces, h.meshFaces},
+        {"triangle-list vertex numbers", s.vertexNumbers, h.listVertexNumbers},
+        {"triangle-list indices", s.indices, h.listIndices},
+        {"rigid list vertices", s.listVertices[0], h.rigidListVertices},
+        {"4-bone list vertices", s.listVertices[1], h.skin4ListVertices},
+        {"8-bone list vertices", s.listVertices[2], h.skin8ListVertices},
+        {"free-bone list vertex bytes", s.listVertices[3], h.freeListVertexBytes},
+    };
+    for (const Total& t : totals)
+        if (t.need > uint64_t(t.given))
+            return Mv1Fail(ctx, "the header's %s (%d) are fewer than the records need (%llu)", t.what, t.given,
+                           static_cast<unsigned long long>(t.need));
+
+    const uint64_t table = uint64_t(h.stringTableSize);
+    const uint64_t parts[][2] = {
+        {ctx.chains.frames.size(), sizeof(ModelFrame)},
+        {ctx.chains.textures.size(), sizeof(ModelTexture)},
+        {ctx.chains.materials.size(), sizeof(ModelMaterial)},
+        {ctx.chains.lights.size(), sizeof(ModelLight)},
+        {ctx.chains.meshes.size(), sizeof(ModelMesh)},
+        {ctx.chains.skinBones.size(), sizeof(ModelSkinBone)},
+        {ctx.chains.triangleLists.size(), sizeof(ModelTriangleList)},
+        {uint64_t(h.frameSkinBoneCount), sizeof(int32_t)},
+        {uint64_t(h.skinBoneUserCount), sizeof(SkinBoneUser)},
+        {s.positions, sizeof(KitVector)},
+        {s.weights, sizeof(BoneWeight)},
+        {s.normals, sizeof(FrameNormal)},
+        {s.meshVertices, sizeof(MeshVertex)},
+        {s.uvs, sizeof(UvPair)},
+        {s.faces, sizeof(MeshFace)},
+        {s.listBones, sizeof(uint16_t)},
+        {s.vertexNumbers, sizeof(uint32_t)},
+        {s.indices, 2 * sizeof(uint16_t)},
+        {s.listVertices[0], 32},
+        {s.listVertices[1], 48},
+        {s.listVertices[2], 64},
+        {s.listVertices[3], 1},
+        {uint64_t(h.drawMaterialChangeSize) + uint64_t(h.matrixChangeSize), 1},
+        {table, 1 + sizeof(char16_t)},
+    };
+    for (const auto& p : parts) Add(s.memory, Product(p[0], p[1]));
+    if (s.memory > kModelBaseMemoryLimit)
+        return Mv1Fail(ctx, "the model data would take %llu bytes, more than the kit gives a model",
+                       static_cast<unsigned long long>(s.memory));
+    return 0;
+}
+
+void AllocateModel(Mv1ReadContext& ctx, const Mv1Sizes& s) {
+    ModelBase& b = *ctx.base;
+    const MV1FileHeader& h = ctx.header;
+    b.frames.resize(ctx.chains.frames.size());
+    b.textures.resize(ctx.chains.textures.size());
+    b.materials.resize(ctx.chains.materials.size());
+    b.lights.resize(ctx.chains.lights.size());
+    b.meshes.resize(ctx.chains.meshes.size());
+    b.skinBones.resize(ctx.chains.skinBones.size());
+    b.triangleLists.resize(ctx.chains.triangleLists.size());
+    b.frameSkinBones.resize(size_t(h.frameSkinBoneCount));
+    b.skinBoneUsers.resize(size_t(h.skinBoneUserCount));
+    b.positions.resize(size_t(s.positions));
+    b.weights.resize(size_t(s.weights));
+    b.normals.resize(size_t(s.normals));
+    b.meshVertices.resize(size_t(s.meshVertices));
+    b.uvs.resize(size_t(s.uvs));
+    b.faces.resize(size_t(s.faces));
+    b.listBones.resize(size_t(s.listBones));
+    b.vertexNumbers.resize(size_t(s.vertexNumbers));
+    b.indices.resize(size_t(s.indices));
+    b.outlineIndices.resize(size_t(s.indices));
+    b.listVertices[0].resize(size_t(s.listVertices[0]) * 32);
+    b.listVertices[1].resize(size_t(s.listVertices[1]) * 48);
+    b.listVertices[2].resize(size_t(s.listVertices[2]) * 64);
+    b.listVertices[3].resize(size_t(s.listVertices[3]));
+    b.multibyteArea.resize(size_t(h.stringTableSize));
+    b.wideArea.resize(size_t(h.stringTableSize));   // twice the table's bytes
+}
+
+// The arrays that are copied whole: change tables, the frame skin-bone
+// array (each offset turned into a skin-bone number) and the user array.
+int CopyTables(Mv1ReadContext& ctx) {
+    const Mv1Image& im = ctx.image;
+    const MV1FileHeader& h = ctx.header;
+    ModelBase& b = *ctx.base;
+    b.drawMaterialChangeTable.assign(im.data + (h.drawMaterialChangeSize ? h.drawMaterialChangeOffset : 0),
+                                     im.data + (h.drawMaterialChangeSize ? h.drawMaterialChangeOffset : 0) +
+                                         h.drawMaterialChangeSize);
+    b.matrixChangeTable.assign(im.data + (h.matrixChangeSize ? h.matrixChangeOffset : 0),
+                               im.data + (h.matrixChangeSize ? h.matrixChangeOffset : 0) + h.matrixChangeSize);
+    for (int32_t i = 0; i < h.frameSkinBoneCount; ++i) {
+        uint32_t offset = im.U32(uint64_t(h.frameSkinBoneOffset) + 4 * uint64_t(i));
+        int64_t number = (int64_t(offset) - int64_t(h.firstSkinBone)) / MV1FileSkinBone::Stride;
+        if (offset < h.firstSkinBone || number >= h.skinBoneCount)
+            return Mv1Fail(ctx, "frame skin-bone entry %d names no skin bone (offset %u)", i, offset);
+        b.frameSkinBones[size_t(i)] = int32_t(number);
+    }
+    for (int32_t i = 0; i < h.skinBoneUserCount; ++i) {
+        uint64_t at = uint64_t(h.skinBoneUserOffset) + 8 * uint64_t(i);
+        b.skinBoneUsers[size_t(i)] = SkinBoneUser{im.I32(at), im.I32(at + 4)};
+    }
+    if (h.stringEncoding == 0 && h.stringTableSize > 0) {
+        std::memcpy(b.multibyteArea.data(), im.data + h.stringTableOffset, size_t(h.stringTableSize));
+        b.multibyteFill = size_t(h.stringTableSize);
+    }
+    return 0;
+}
+
+void KeepRequest(Mv1ReadContext& ctx) {
+    const ModelLoadRequest& r = *ctx.request;
+    ModelBase& b = *ctx.base;
+    const MV1FileHeader& h = ctx.header;
+    b.fileName = r.fileName ? r.fileName : "";
+    b.filePath = r.path ? r.path : "";
+    b.folder = r.folder ? r.folder : "";
+    if (r.folder && (b.folder.empty() || (b.folder.back() != '/' && b.folder.back() != '\\'))) b.folder += '/';
+    b.modelValue8 = h.modelValue8;
+    b.modelValue248 = h.modelValue248;
+    b.listCountForQueries = h.listCountForQueries;
+    b.listVertexTotal = h.listVertexTotal;
+    b.packedDraw = r.options.PackedDraw;
+    b.topLevelFrameCount = h.topLevelFrameCount;
+}
+
+int RunPasses(Mv1ReadContext& ctx, const Mv1Pass* passes, size_t count) {
+    for (size_t i = 0; i < count; ++i)
+        if (passes[i].run(ctx) != 0) {
+            ctx.error = std::string(passes[i].name) + ": " + ctx.error;
+            return -1;
+        }
+    return 0;
+}
+
+// Everything after the magic: unpack, gather, size, read, validate, build.
+// The handle, when one was made, is left in handle for the caller to keep
+// or release.
+int ReadModel(Mv1ReadContext& ctx, const uint8_t* file, size_t size, std::vector<uint8_t>& unpacked,
+              ModelBaseHandle& handle) {
+    const uint8_t* block = file + 4;
+    const size_t available = size - 4;
+    LzBlockHeader lz;
+    if (ReadLzBlockHeader(block, available, lz) != 0) return Mv1Fail(ctx, "the compressed body is cut short");
+    if (lz.packedSize < kLzHeaderSize || lz.packedSize > available)
+        return Mv1Fail(ctx, "the compressed body claims %u bytes, the file holds %zu", lz.packedSize, available);
+    int32_t bodySize = DecodeLzBlock(block, available, nullptr, 0);
+    if (bodySize < 0 || uint64_t(bodySize) > uint64_t(lz.packedSize - kLzHeaderSize) * kLzMaxExpansion)
+        return Mv1Fail(ctx, "the compressed body cannot unpack to %u bytes", lz.unpackedSize);
+    if (uint64_t(bodySize) + 4 > kModelBaseMemoryLimit)
+        return Mv1Fail(ctx, "the unpacked body would take %d bytes, more than the kit gives a model", bodySize);
+    unpacked.assign(size_t(bodySize) + 4, 0);
+    if (DecodeLzBlock(block, available, unpacked.data() + 4, size_t(bodySize)) != bodySize)
+        return Mv1Fail(ctx, "the compressed body is damaged");
+    ctx.image = Mv1Image{unpacked.data(), unpacked.size()};
+
+    Mv1Sizes sizes;
+    if (ReadHeader(ctx) || GatherChains(ctx) || SizeModel(ctx, sizes)) return -1;
+
+    handle = CreateHandle(HANDLE_KIND_MODEL_BASE, 0);
+    if (handle < 0) return Mv1Fail(ctx, "no model-base handle is left");
+    ctx.base = GetModelBase(handle);
+    AllocateModel(ctx, sizes);
+    KeepRequest(ctx);
+    if (CopyTables(ctx) != 0) return -1;
+    if (RunPasses(ctx, kReadPasses, std::size(kReadPasses)) != 0) return -1;
+    if (Mv1ValidateModel(ctx) != 0) return -1;
+    return RunPasses(ctx, kBuildPasses, std::size(kBuildPasses));
+}
+
+}  // namespace
+
+int Mv1Fail(Mv1ReadContext& ctx, const char* format, ...) {
+    char text[256];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    ctx.error = text;
+    return -1;
+}
+
+int Mv1ResolveReference(Mv1ReadContext& ctx, uint32_t offset, uint32_t indexField, const char* what,
+                        int32_t& out) {
+    out = -1;
+    if (offset == 0) return 0;
+    if (!ctx.image.Has(uint64_t(offset) + indexField, 4))
+        return Mv1Fail(ctx, "a reference to a %s lies outside the file (offset %u)", what, offset);
+    out = ctx.image.I32(uint64_t(offset) + indexField);
+    return 0;
+}
+
+int MV1ReadFileString(Mv1ReadContext& ctx, uint32_t offset, ModelString& out) {
+    const MV1FileHeader& h = ctx.header;
+    ModelBase& b = *ctx.base;
+    const uint64_t table = h.stringTableSize;
+    if (offset >= table) return Mv1Fail(ctx, "a string offset (%u) lies outside the string table", offset);
+    const char* text = reinterpret_cast<const char*>(ctx.image.data + h.stringTableOffset);
+    if (!std::memchr(text + offset, 0, size_t(table - offset)))
+        return Mv1Fail(ctx, "a string (offset %u) has no terminator inside the string table", offset);
+
+    const bool cp932 = h.stringEncoding == 0;
+    char16_t* wide = b.wideArea.data() + b.wideFill;
+    int wideBytes = ConvertCharCode(text + offset, cp932 ? CODE_PAGE_CP932 : CODE_PAGE_UTF8, wide,
+                                    (b.wideArea.size() - b.wideFill) * sizeof(char16_t), CODE_PAGE_UTF16);
+    if (wideBytes < 0) return Mv1Fail(ctx, "the names need more room than the wide string area holds");
+    out.wide = int32_t(b.wideFill);
+    b.wideFill += size_t(wideBytes) / sizeof(char16_t);
+    if (cp932) {
+        out.multibyte = int32_t(offset);   // the verbatim copy of the table
+        return 0;
+    }
+    int bytes = ConvertCharCode(wide, CODE_PAGE_UTF16, b.multibyteArea.data() + b.multibyteFill,
+                                b.multibyteArea.size() - b.multibyteFill, CODE_PAGE_CP932);
+    if (bytes < 0) return Mv1Fail(ctx, "the names need more room than the multibyte string area holds");
+    out.multibyte = int32_t(b.multibyteFill);
+    b.multibyteFill += size_t(bytes);
+    return 0;
+}
+
+ModelBaseHandle MV1ReadModelFile(const ModelLoadRequest& request, int /*async*/) {
+    t_lastError.clear();
+    const uint8_t* file = static_cast<const uint8_t*>(request.image);
+    if (!file || request.size < 4 || std::memcmp(file, kMagic, 4) != 0) {
+        t_lastError = "not an MV1 file";
+        return -1;
+    }
+    Mv1ReadContext ctx;
+    ctx.request = &request;
+    std::vector<uint8_t> unpacked;
+    ModelBaseHandle handle = -1;
+    int result;
+    try {
+        result = ReadModel(ctx, file, request.size, unpacked, handle);
+    } catch (const std::bad_alloc&) {
+        ctx.error = "memory ran out";
+        result = -1;
+    }
+    if (result != 0) {
+        if (handle >= 0) ReleaseHandle(HANDLE_KIND_MODEL_BASE, handle);
+        t_lastError = ctx.error;
+        return -1;
+    }
+    return handle;
+}
+
+const char* MV1LastReadError() { return t_lastError.c_str(); }

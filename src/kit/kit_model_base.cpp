@@ -1,0 +1,218 @@
+// kit_model_base.cpp - the model-base handle table and the kit operations
+// that the model reader calls: paths, normals, tangents, rest matrices.
+#include "kit_model_base.h"
+#include "kit_file.h"      // ConvertCp932ToUtf8, ConvertUtf8ToCp932
+#include "kit_handles.h"
+#include "kit_math.h"
+
+#include <cmath>
+#include <new>
+#include <vector>
+
+namespace {
+
+HandleTable<ModelBase> g_modelBases;
+
+KitVector Add(KitVector a, KitVector b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+KitVector Sub(KitVector a, KitVector b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+KitVector Scale(KitVector a, float s) { return {a.x * s, a.y * s, a.z * s}; }
+float Dot(KitVector a, KitVector b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+float LengthSquared(KitVector a) { return Dot(a, a); }
+
+// The three axis rotations of angles (x, y, z) in a rotation order, first
+// to last; inverse applies the negated angles in the reverse order.
+Matrix4 MakeOrderedRotation(KitVector angles, int order, bool inverse) {
+    static const char kAxes[6][3] = {
+        {'x', 'y', 'z'}, {'x', 'z', 'y'}, {'y', 'z', 'x'}, {'y', 'x', 'z'}, {'z', 'x', 'y'}, {'z', 'y', 'x'}};
+    if (order < 0 || order > 5) order = 0;
+    Matrix4 result = IdentityMatrix();
+    for (int i = 0; i < 3; ++i) {
+        char axis = kAxes[order][inverse ? 2 - i : i];
+        float sign = inverse ? -1.0f : 1.0f;
+        Matrix4 r = axis == 'x'   ? MakeXRotation(sign * angles.x)
+                    : axis == 'y' ? MakeYRotation(sign * angles.y)
+                                  : MakeZRotation(sign * angles.z);
+        result = MultiplyMatrix(result, r);
+    }
+    return result;
+}
+
+bool IsUnitScale(float s) { return s >= 0.99999988f && s <= 1.00000012f; }
+
+}  // namespace
+
+// Handles ---------------------------------------------------------------------
+
+int CreateHandle(KitHandleKind kind, int /*async*/) {
+    if (kind != HANDLE_KIND_MODEL_BASE) return -1;
+    try {
+        return g_modelBases.Create(std::make_unique<ModelBase>());
+    } catch (const std::bad_alloc&) {
+        return -1;
+    }
+}
+
+int ReleaseHandle(KitHandleKind kind, int handle) {
+    if (kind != HANDLE_KIND_MODEL_BASE) return -1;
+    return g_modelBases.Release(handle);
+}
+
+ModelBase* GetModelBase(ModelBaseHandle base) { return g_modelBases.Get(base); }
+
+void KitModelBases_ReleaseAll() { g_modelBases.Clear(); }
+
+const char* ModelBase::Multibyte(ModelString s) const {
+    if (s.multibyte < 0 || size_t(s.multibyte) >= multibyteArea.size()) return "";
+    return multibyteArea.data() + s.multibyte;
+}
+
+const char16_t* ModelBase::Wide(ModelString s) const {
+    if (s.wide < 0 || size_t(s.wide) >= wideArea.size()) return u"";
+    return wideArea.data() + s.wide;
+}
+
+// Paths ------------------------------------------------------------------------
+
+std::string MakeAbsolutePath(const char16_t* path, const char* folder) {
+    std::string text = ConvertWideToUtf8(path);
+    // In UTF-8 a "\" byte is always the separator; in code page 932 it may be
+    // the second byte of a character, so the folder is converted first.
+    std::string base = folder ? ConvertCp932ToUtf8(folder) : std::string();
+    for (char& c : text) if (c == '\\') c = '/';
+    for (char& c : base) if (c == '\\') c = '/';
+
+    std::string prefix;
+    if (!text.empty() && text[0] == '/') {
+        prefix = "/";
+    } else if (text.size() >= 2 && text[1] == ':' &&
+               ((text[0] >= 'A' && text[0] <= 'Z') || (text[0] >= 'a' && text[0] <= 'z'))) {
+        prefix = text.substr(0, 2) + "/";
+        text = text.substr(2);
+    } else {
+        text = base + text;
+        if (!text.empty() && text[0] == '/') prefix = "/";
+    }
+
+    std::vector<std::string> segments;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t slash = text.find('/', start);
+        if (slash == std::string::npos) slash = text.size();
+        std::string segment = text.substr(start, slash - start);
+        if (segment == "..") {
+            if (!segments.empty() && segments.back() != "..") segments.pop_back();
+            else if (prefix.empty()) segments.push_back(segment);   // above a relative start: kept
+        } else if (!segment.empty() && segment != ".") {
+            segments.push_back(segment);
+        }
+        start = slash + 1;
+    }
+    std::string joined = prefix;
+    for (size_t i = 0; i < segments.size(); ++i) {
+        if (i) joined += '/';
+        joined += segments[i];
+    }
+    return ConvertUtf8ToCp932(joined.c_str());
+}
+
+// Geometry ---------------------------------------------------------------------
+
+KitVector NormalizeVector(KitVector v) {
+    float squared = LengthSquared(v);
+    if (squared < 1e-7f) return {-1.0f, -1.0f, -1.0f};
+    float length = std::sqrt(squared);
+    return {v.x / length, v.y / length, v.z / length};
+}
+
+void BuildMeshTangents(ModelBase& base, int meshIndex) {
+    if (meshIndex < 0 || size_t(meshIndex) >= base.meshes.size()) return;
+    const ModelMesh& mesh = base.meshes[meshIndex];
+    if (mesh.frame < 0 || mesh.uvSetCount <= 0) return;
+    const ModelFrame& frame = base.frames[mesh.frame];
+    std::vector<KitVector> tangents(size_t(frame.normalCount), KitVector{0, 0, 0});
+    std::vector<KitVector> binormals(tangents.size(), KitVector{0, 0, 0});
+    std::vector<bool> touched(tangents.size(), false);
+
+    for (int f = 0; f < mesh.faceCount; ++f) {
+        const MeshFace& face = base.faces[size_t(mesh.firstFace + f)];
+        KitVector p[3];
+        UvPair uv[3];
+        uint32_t normal[3];
+        for (int k = 0; k < 3; ++k) {
+            const MeshVertex& v = base.meshVertices[size_t(mesh.firstVertex) + face.vertices[k]];
+            p[k] = base.positions[size_t(frame.firstPosition) + v.positionIndex];
+            uv[k] = base.uvs[size_t(mesh.firstUv) + size_t(face.vertices[k]) * size_t(mesh.uvSetCount)];
+            normal[k] = v.normalIndex;
+        }
+        KitVector e1 = Sub(p[1], p[0]), e2 = Sub(p[2], p[0]);
+        float du1 = uv[1].u - uv[0].u, dv1 = uv[1].v - uv[0].v;
+        float du2 = uv[2].u - uv[0].u, dv2 = uv[2].v - uv[0].v;
+        float det = du1 * dv2 - du2 * dv1;
+        if (std::fabs(det) < 1e-12f) continue;
+        float r = 1.0f / det;
+        KitVector t = Scale(Sub(Scale(e1, dv2), Scale(e2, dv1)), r);
+        KitVector b = Scale(Sub(Scale(e2, du1), Scale(e1, du2)), r);
+        for (uint32_t n : normal) {
+            tangents[n] = Add(tangents[n], t);
+            binormals[n] = Add(binormals[n], b);
+            touched[n] = true;
+        }
+    }
+    for (size_t n = 0; n < tangents.size(); ++n) {
+        if (!touched[n]) continue;
+        FrameNormal& fn = base.normals[size_t(frame.firstNormal) + n];
+        KitVector nn = fn.normal;
+        KitVector t = Sub(tangents[n], Scale(nn, Dot(nn, tangents[n])));
+        KitVector b = Sub(binormals[n], Scale(nn, Dot(nn, binormals[n])));
+        fn.tangent = NormalizeVector(t);
+        fn.binormal = NormalizeVector(Sub(b, Scale(fn.tangent, Dot(fn.tangent, b))));
+    }
+}
+
+Matrix4 MakeFrameRestMatrix(const ModelFrame& frame, int* kind) {
+    bool scaled = !IsUnitScale(frame.scale.x) || !IsUnitScale(frame.scale.y) || !IsUnitScale(frame.scale.z);
+    bool rotated = frame.rotation.x != 0.0f || frame.rotation.y != 0.0f || frame.rotation.z != 0.0f;
+    bool pre = (frame.flags & FRAME_HAS_PRE_ROTATION) != 0;
+    bool post = (frame.flags & FRAME_HAS_POST_ROTATION) != 0;
+    bool moved = frame.translation.x != 0.0f || frame.translation.y != 0.0f || frame.translation.z != 0.0f;
+    if (pre || post || rotated || scaled) {
+        if (kind) *kind = 2;
+        Matrix4 m = MakeScaleMatrix(frame.scale);
+        if (pre) m = MultiplyMatrix(m, MakeOrderedRotation(frame.preRotation, frame.rotationOrder, false));
+        m = MultiplyMatrix(m, MakeOrderedRotation(frame.rotation, frame.rotationOrder, false));
+        if (post) m = MultiplyMatrix(m, MakeOrderedRotation(frame.postRotation, frame.rotationOrder, true));
+        return MultiplyMatrix(m, MakeTranslationMatrix(frame.translation));
+    }
+    if (moved) {
+        if (kind) *kind = 1;
+        return MakeTranslationMatrix(frame.translation);
+    }
+    if (kind) *kind = 0;
+    return IdentityMatrix();
+}
+
+bool IsMeshSemiTransparent(const ModelBase& base, int meshIndex) {
+    if (meshIndex < 0 || size_t(meshIndex) >= base.meshes.size()) return false;
+    const ModelMesh& mesh = base.meshes[meshIndex];
+    if (mesh.material < 0) return true;
+    const ModelMaterial& material = base.materials[mesh.material];
+    if (material.blendMode != 1 || material.blendParam != 255) return true;
+    bool colorOpaque = mesh.hasVertexColors ? mesh.nonOpaqueVertexColors == 0 : material.diffuse.a == 1.0f;
+    if (!colorOpaque) return true;
+    if (material.diffuseLayerCount > 0) {
+        int texture = material.diffuseLayers[0].texture;
+        if (texture >= 0 && size_t(texture) < base.textures.size() && base.textures[texture].semiTransparent)
+            return true;
+    }
+    return false;
+}
+
+int GetTriangleListVertexKindOf(const ModelBase& base, int listIndex) {
+    if (listIndex < 0 || size_t(listIndex) >= base.triangleLists.size()) return -1;
+    const ModelTriangleList& list = base.triangleLists[listIndex];
+    if (list.kind > LIST_SKIN_FREE) return -1;
+    int kind = list.kind;
+    const ModelMesh& mesh = base.meshes[list.mesh];
+    if (mesh.material >= 0 && base.materials[mesh.material].normalLayerCount != 0) kind += 4;
+    return kind;
+}

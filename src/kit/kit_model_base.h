@@ -1,0 +1,113 @@
+// kit_model_base.h - the kit operations that the model reader calls, and the
+// handle table of model bases.
+//
+// Never included by the game. Paths are code page 932 byte strings (relative
+// paths count from the working directory); wide text is UTF-16. A base
+// belongs to the handle table from CreateHandle until ReleaseHandle; a
+// pointer from GetModelBase stays valid until its handle is released.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "model_base.h"
+
+// Handles -------------------------------------------------------------------
+enum KitHandleKind {
+    HANDLE_KIND_MODEL_BASE = 1,
+};
+
+// A new handle whose object starts empty, in the first free slot; -1 for an
+// unknown kind or when memory runs out. Asynchronous loading is not offered:
+// async is accepted and ignored.
+int CreateHandle(KitHandleKind kind, int async);
+int ReleaseHandle(KitHandleKind kind, int handle);   // frees everything the object owns
+ModelBase* GetModelBase(ModelBaseHandle base);        // null for a bad or released handle
+void KitModelBases_ReleaseAll();
+ModelBaseHandle GetModelBaseOfModel(ModelHandle model);   // the base an instance was made from; -1 for a bad model
+
+// The largest model base the kit gives memory to, records and areas
+// together. A reader sizes a file's model data before it allocates and
+// refuses a file beyond this, as an allocation that failed.
+constexpr size_t kModelBaseMemoryLimit = size_t(1) << 30;
+
+// Character codes --------------------------------------------------------------
+enum : int {
+    CODE_PAGE_CP932 = 932,
+    CODE_PAGE_UTF8 = 65001,
+    CODE_PAGE_UTF16 = 1200,   // little-endian char16_t units
+};
+
+// Converts the NUL-terminated text src (char or char16_t units by its code
+// page) into dest, which holds destBytes bytes. Returns the bytes written,
+// terminator included, or -1 (nothing written) when they do not fit or a
+// code page is unknown. Bytes that are not valid in the source encoding, and
+// characters the destination cannot hold, become '?'.
+int ConvertCharCode(const void* src, int srcCodePage, void* dest, size_t destBytes, int destCodePage);
+
+// UTF-16 text as UTF-8 (invalid units become '?'); for output and paths.
+std::string ConvertWideToUtf8(const char16_t* text);
+
+// Paths ----------------------------------------------------------------------
+// The texture path (wide) as a path the kit's file layer opens: "\" becomes
+// "/", an absolute path ("/x", "\x", "C:x") stays absolute, a relative one is
+// joined to folder (which ends in "/" or "\", or is null: the path is taken
+// as it stands), and "." and ".." segments are resolved. Code page 932.
+std::string MakeAbsolutePath(const char16_t* path, const char* folder);
+
+// Texture images ----------------------------------------------------------------
+// Reads a texture file for a model instead of the kit's file layer; 0 with
+// the file's bytes, -1 when it cannot be read.
+typedef int (*TextureReader)(const char* path, std::string& bytes);
+
+struct ModelTextureRequest {
+    const char* colorPath = nullptr;  // null for none
+    const char* alphaPath = nullptr;  // null: the colour path with "_a" before its extension is tried
+    int bump = 0;                     // the colour image is a height map: make a normal map of it
+    float bumpDistance = 1.0f;        // between neighbouring height samples (at least 1e-6)
+    int reverse = 0;                  // turn the image by 180 degrees
+    int opaqueBmp = 0;                // a 32-bit BMP whose alpha is all zero is opaque
+    TextureReader reader = nullptr;   // null: the kit's file layer
+    int skipImages = 0;               // read no file, make no image
+};
+
+struct ModelTextureResult {
+    int64_t colorFileSize = 0;        // bytes read, 0 when none
+    int64_t alphaFileSize = 0;
+    DecodedImage image;
+    bool hasImage = false;
+    bool semiTransparent = false;
+    bool builtin = false;             // the colour file could not be read: 8 x 8 white
+};
+
+// Builds a model texture's image from its colour and alpha files. A colour
+// file that cannot be read is retried with a ".bmp" ending as "bin" (some
+// exporters rename them), then replaced by the 8 x 8 white image. Without an
+// alpha path, "<name>_a.<ext>" is used when it exists; an alpha path that
+// cannot be read gets the white image. The alpha image's red channel becomes
+// the image's alpha. 0, or -1 when a file that was read cannot be decoded.
+int LoadModelTexture(const ModelTextureRequest& request, ModelTextureResult& result);
+
+// Geometry ---------------------------------------------------------------------
+// v / |v|, or (-1, -1, -1) when the squared length is below 1e-7.
+KitVector NormalizeVector(KitVector v);
+
+// Tangents and binormals of the mesh's vertices from its positions and first
+// UV set, written into its frame's normals (orthogonal to each normal).
+void BuildMeshTangents(ModelBase& base, int mesh);
+
+// A frame's rest matrix relative to its parent: scale, pre-rotation,
+// rotation, inverse post-rotation, translation (row vectors, applied left to
+// right), or the translation alone, or the identity, when nothing else is
+// set. kind (may be null) receives 2, 1 or 0 for the three cases. A scale
+// within 1e-7 of 1 counts as no scale.
+Matrix4 MakeFrameRestMatrix(const ModelFrame& frame, int* kind);
+
+// Whether a mesh must be drawn with the semi-transparent pass: not blend
+// mode 1 with parameter 255, or its colour not opaque (vertex colours or the
+// material's diffuse alpha), or a semi-transparent first diffuse texture.
+bool IsMeshSemiTransparent(const ModelBase& base, int mesh);
+
+// A triangle list's vertex kind: its skinning kind (0-3) plus 4 when its
+// material has a normal map; -1 for a bad list or a kind above 3.
+int GetTriangleListVertexKindOf(const ModelBase& base, int list);

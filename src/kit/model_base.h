@@ -1,0 +1,320 @@
+// model_base.h - the kit's model data: what one MV1 file holds once read.
+//
+// A ModelBase is plain data. Every reference between its parts is an index
+// into one of its arrays (-1 for none) and every run of entries is an
+// AreaSpan into a model-wide array, so the data can be checked, copied and
+// released as a whole and holds no pointer into the file it came from.
+// The MV1 reader (src/model) fills it and checks every index and span before
+// it hands the base out; code that reads a finished base may rely on:
+// - frames: parent < own index (parents come first), child/sibling/light/
+//   skin-bone indices in range, a frame's meshes [firstMesh, +meshCount) are
+//   its own, its spans lie inside positions/weights/normals/frameSkinBones;
+// - meshes: frame and material in range or -1, triangle lists
+//   [firstTriangleList, +triangleListCount) are its own, every vertex's
+//   position and normal index below its frame's counts;
+// - triangle lists: indices below vertexCount, vertex numbers below the
+//   mesh's vertexCount, bone numbers below the frame's used skin bones;
+// - materials: layer counts 0-8, textures of the counted layers in range.
+// Units: positions in model units, angles in radians, colours 0-1 floats
+// unless noted; matrices in row-vector form (rows 0-2 axes, row 3 origin).
+//
+// Extending: animations (anim sets, anims, key sets, the key data and the
+// set-by-frame table), shapes and physics are added as further arrays of
+// their own records beside these, each with its own reader pass; model
+// instances (kit_model.cpp) refer to a base by its handle.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "image_decode.h"
+#include "kit_types.h"
+
+// A name in both forms: positions of its text in the base's multibyte area
+// (code page 932, NUL-terminated) and wide area (UTF-16, NUL-terminated).
+struct ModelString {
+    int32_t multibyte = -1;
+    int32_t wide = -1;
+    bool Present() const { return wide >= 0; }
+};
+
+// A run of entries of one model-wide array.
+struct AreaSpan {
+    int32_t start = 0;
+    int32_t count = 0;
+};
+
+// Where a frame's or mesh's change bits live in a change table: the first
+// 32-bit word's number, its byte position in the base's copy of the table
+// (frames only), the mask of its first bit and the number of words.
+struct ChangeEntry {
+    uint32_t wordIndex = 0;
+    uint32_t tablePosition = 0;
+    uint32_t firstBitMask = 0;
+    uint32_t wordCount = 0;
+};
+
+// Frame flags (ModelFrame::flags).
+enum : uint32_t {
+    FRAME_IGNORES_PARENT = 0x2,       // starts its matrix from the model's, not its parent's
+    FRAME_HAS_PRE_ROTATION = 0x4,
+    FRAME_HAS_POST_ROTATION = 0x8,
+    FRAME_HAS_TANGENTS = 0x10,        // its normals carry tangents and binormals
+};
+
+// Vertex flags of a frame's vertex data (ModelFrame::vertexFlags).
+enum : uint16_t {
+    FRAME_VERTEX_NORMAL_KIND = 0x3,   // 0 none, 1 int8, 2 int16, 3 float
+    FRAME_VERTEX_PACKED_POSITIONS = 0x4,
+    FRAME_VERTEX_NO_WEIGHTS = 0x8,
+    FRAME_VERTEX_WIDE_BONES = 0x10,
+    FRAME_VERTEX_WIDE_WEIGHTS = 0x20,
+    FRAME_VERTEX_TANGENTS = 0x40,
+};
+
+struct BoneWeight {
+    int32_t bone = 0;       // position in the frame's used skin bones; -1 ends the list
+    float weight = 0.0f;
+};
+
+struct FrameNormal {
+    KitVector normal{0, 0, 0};
+    KitVector tangent{0, 0, 0};
+    KitVector binormal{0, 0, 0};
+};
+
+struct ModelFrame {
+    ModelString name;
+    ChangeEntry drawMaterialChange;   // into drawMaterialChangeTable
+    ChangeEntry matrixChange;         // into matrixChangeTable
+    int32_t changeBits48 = 0;         // file values kept for the change tracking
+    int32_t changeBits52 = 0;
+    int32_t parent = -1, firstChild = -1, lastChild = -1, prevSibling = -1, nextSibling = -1;
+    KitVector translation{0, 0, 0};
+    KitVector scale{1, 1, 1};
+    KitVector rotation{0, 0, 0};
+    int32_t rotationOrder = 0;        // 0 XYZ, 1 XZY, 2 YZX, 3 YXZ, 4 ZXY, 5 ZYX
+    std::array<float, 4> restQuaternion{0, 0, 0, 1};   // x, y, z, w
+    KitVector preRotation{0, 0, 0};   // when FRAME_HAS_PRE_ROTATION
+    KitVector postRotation{0, 0, 0};  // when FRAME_HAS_POST_ROTATION
+    uint32_t flags = 0;
+    uint32_t value136 = 0;            // kept as read
+    int32_t triangleCount = 0;        // as the file gives it
+    int32_t listVertexCount = 0;      // as the file gives it
+    int32_t firstMesh = -1;
+    int32_t meshCount = 0;
+    int32_t skinBoneRecord = -1;      // a skin bone, kept as read with its count
+    int32_t skinBoneRecordCount = 0;
+    AreaSpan usedSkinBones;           // into frameSkinBones: the bones its vertices use
+    int32_t light = -1;
+    uint16_t vertexFlags = 0;
+    int32_t maxBonesPerVertex = 0;    // m: weight pairs per position
+    float smoothingAngle = 0.0f;
+    uint32_t normalPassValue = 0;     // the face-normal pass skips the frame when 0
+    int32_t positionCount = 0;
+    int32_t normalCount = 0;
+    int32_t firstPosition = 0;        // positions[firstPosition, +positionCount)
+    int32_t firstWeight = 0;          // weights[firstWeight, +positionCount * m)
+    int32_t firstNormal = 0;          // normals[firstNormal, +normalCount)
+};
+
+struct MaterialLayer {
+    int32_t texture = 0;    // position in the base's textures
+    int32_t blendType = 0;  // how the layer combines with the one before it
+};
+
+constexpr int kMaterialLayerSlots = 8;
+
+struct ModelMaterial {
+    ModelString name;
+    FloatColor diffuse{0, 0, 0, 0}, ambient{0, 0, 0, 0}, specular{0, 0, 0, 0}, emissive{0, 0, 0, 0};
+    float power = 0.0f;
+    int32_t diffuseLayerCount = 0;
+    std::array<MaterialLayer, kMaterialLayerSlots> diffuseLayers{};
+    int32_t specularLayerCount = 0;
+    std::array<MaterialLayer, kMaterialLayerSlots> specularLayers{};
+    int32_t normalLayerCount = 0;
+    std::array<MaterialLayer, kMaterialLayerSlots> normalLayers{};
+    int32_t alphaTestMode = 0, alphaTestFunction = 0, alphaTestReference = 0;
+    int32_t blendMode = 0;            // the kit's blend modes; 0 no blending
+    int32_t blendParam = 0;           // 0-255
+    FloatColor addColor{0, 0, 0, 0};
+    // Toon values (defaults: no toon block in the file).
+    int32_t toonType = 0;             // 0 plain, 1 and 2 toon
+    int32_t toonTexture3 = -1, toonTexture4 = -1;   // texture positions; negative: the kit's substitute
+    int32_t toonMode3 = 2, toonMode4 = 1;
+    float outlineWidth = 0.0f;
+    FloatColor outlineColor{0, 0, 0, 1};
+    float outlineScreenWidth = 0.0f;  // pixels
+    int32_t sphereMapBlendType = 2;
+    int32_t sphereMapTexture = -1;
+};
+
+struct ModelTexture {
+    ModelString name;
+    ModelString colorPath;            // as the file names it; absent when none or not read
+    ModelString alphaPath;
+    int64_t colorFileSize = 0;        // bytes of the colour and alpha files as read
+    int64_t alphaFileSize = 0;
+    DecodedImage image;               // RGBA pixels (empty when images were skipped)
+    bool hasImage = false;
+    int32_t width = 0, height = 0;
+    bool semiTransparent = false;     // the image has partly transparent pixels
+    bool builtin = false;             // the colour file was missing: 8 x 8 white
+    int32_t bump = 0;                 // the colour file was a height map
+    float bumpDistance = 1.0f;
+    int32_t addressU = 1, addressV = 1;   // 1 wrap, 2 mirror, 3 clamp, 4 border, 5 mirror once
+    int32_t filter = 0;               // 0 point, 1 linear, 2 anisotropic
+    float uvScaleU = 1.0f, uvScaleV = 1.0f;
+    bool reverse = false;             // turned by 180 degrees
+    bool opaqueBmp = false;           // an all-zero alpha of a 32-bit BMP read as opaque
+};
+
+struct ModelLight {
+    ModelString name;
+    int32_t value16 = 0, value20 = 0;
+    std::array<float, 12> colors{};   // three four-float groups, as read
+    std::array<uint32_t, 7> words{};  // as read
+};
+
+struct MeshVertex {
+    uint32_t positionIndex = 0;       // into the frame's positions (and weights)
+    uint32_t normalIndex = 0;         // into the frame's normals
+    std::array<uint8_t, 4> diffuse{};  // blue, green, red, alpha
+    std::array<uint8_t, 4> specular{};
+    float toonEdge = 0.0f;            // 1.0 draws the outline, 0.0 not
+};
+
+struct UvPair {
+    float u = 0.0f, v = 0.0f;
+};
+
+// Mesh flags (ModelMesh::flags).
+enum : uint32_t {
+    MESH_POSITION_INDEX_WIDTH = 0x3,  // 0 none, 1 8-bit, 2 16-bit, 3 32-bit
+    MESH_NORMAL_INDEX_WIDTH = 0xC,
+    MESH_PACKED_UVS = 0x10,
+    MESH_SHARED_COLORS = 0x20,
+    MESH_TOON_EDGE_BITS = 0x40,
+};
+
+// One triangle of a mesh: the list it came from and its three mesh vertices.
+struct MeshFace {
+    uint16_t listKind = 0;
+    uint16_t listPosition = 0;        // among the mesh's lists
+    std::array<uint32_t, 3> vertices{};
+};
+
+struct ModelMesh {
+    int32_t frame = -1;
+    int32_t material = -1;
+    ChangeEntry change;               // tablePosition unused
+    uint32_t hasVertexColors = 0;     // judge opacity by the vertex colours
+    uint32_t value40 = 0;             // kept as read
+    uint8_t nonOpaqueVertexColors = 0;
+    uint8_t shapeChanged = 0;
+    uint8_t value56 = 0, value57 = 0;
+    int32_t firstTriangleList = -1;
+    int32_t triangleListCount = 0;
+    int32_t uvSetCount = 0;
+    int32_t uvValuesPerSet = 0;
+    uint32_t flags = 0;
+    int32_t vertexCount = 0;
+    int32_t firstVertex = 0;          // vertices[firstVertex, +vertexCount)
+    int32_t firstUv = 0;              // uvs[firstUv, +vertexCount * uvSetCount)
+    int32_t faceCapacity = 0;         // faces[firstFace, +faceCapacity) set aside
+    int32_t firstFace = 0;
+    int32_t faceCount = 0;            // faces filled
+    int32_t triangleCount = 0;        // sum of its lists' index count / 3
+};
+
+// Triangle-list kinds (skinning kinds).
+enum : uint16_t {
+    LIST_RIGID = 0,
+    LIST_SKIN_4 = 1,
+    LIST_SKIN_8 = 2,
+    LIST_SKIN_FREE = 3,
+};
+
+constexpr int kMaxListBones = 54;
+
+struct ModelTriangleList {
+    int32_t mesh = -1;
+    uint16_t kind = 0;
+    uint16_t flags = 0;               // widths of vertex numbers and indices in the file
+    int32_t vertexCount = 0;
+    int32_t indexCount = 0;
+    AreaSpan bones;                   // into listBones (kinds 1 and 2)
+    int32_t maxBonesPerVertex = 0;    // kind 3
+    int32_t firstVertexNumber = 0;    // vertexNumbers[first, +vertexCount)
+    int32_t firstIndex = 0;           // indices and outlineIndices[first, +indexCount)
+    int32_t outlineCount = 0;         // outline indices filled
+    int32_t vertexUnit = 0;           // bytes per vertex of its buffer; 0 for none
+    int64_t bufferStart = -1;         // byte position in listVertices[kind]; -1 for none
+};
+
+struct SkinBoneUser {
+    int32_t frame = 0;
+    int32_t position = 0;             // the bone's position in the frame's used skin bones
+};
+
+struct ModelSkinBone {
+    int32_t frame = -1;               // the frame that is the bone
+    std::array<float, 12> offsetMatrix{};   // 4 x 3, row-vector form: axes, then translation
+    int32_t offsetIsIdentity = 0;
+    AreaSpan users;                   // into skinBoneUsers
+};
+
+struct ModelBase {
+    // From the load request
+    std::string fileName;             // without folder and extension
+    std::string filePath;             // as passed to the kit
+    std::string folder;               // ends in "/" or "\"; empty without one
+
+    // Header values kept as read
+    uint32_t modelValue8 = 0;
+    uint8_t modelValue248 = 0;
+    int32_t listCountForQueries = 0;  // triangle lists the kit's queries accept
+    uint32_t listVertexTotal = 0;
+    int packedDraw = 0;
+    int32_t topLevelFrameCount = 0;
+    int32_t firstTopLevelFrame = -1, lastTopLevelFrame = -1;
+
+    std::vector<ModelFrame> frames;
+    std::vector<ModelMaterial> materials;
+    std::vector<ModelTexture> textures;
+    std::vector<ModelLight> lights;
+    std::vector<ModelMesh> meshes;
+    std::vector<ModelSkinBone> skinBones;
+    std::vector<ModelTriangleList> triangleLists;
+
+    // Model-wide arrays that the records' spans point into
+    std::vector<int32_t> frameSkinBones;      // skin-bone numbers
+    std::vector<SkinBoneUser> skinBoneUsers;
+    std::vector<KitVector> positions;
+    std::vector<BoneWeight> weights;
+    std::vector<FrameNormal> normals;
+    std::vector<MeshVertex> meshVertices;
+    std::vector<UvPair> uvs;
+    std::vector<MeshFace> faces;
+    std::vector<uint16_t> listBones;
+    std::vector<uint32_t> vertexNumbers;
+    std::vector<uint16_t> indices;
+    std::vector<uint16_t> outlineIndices;     // filled after reading; same positions as indices
+    std::array<std::vector<uint8_t>, 4> listVertices;   // vertex buffers by list kind, filled later
+    std::vector<uint8_t> drawMaterialChangeTable;
+    std::vector<uint8_t> matrixChangeTable;
+
+    // String areas: the multibyte area holds code page 932 text, the wide
+    // area UTF-16; each name's text is NUL-terminated.
+    std::vector<char> multibyteArea;
+    std::vector<char16_t> wideArea;
+    size_t multibyteFill = 0;
+    size_t wideFill = 0;
+
+    // Text of a name; "" (u"") when absent.
+    const char* Multibyte(ModelString s) const;
+    const char16_t* Wide(ModelString s) const;
+};

@@ -1,0 +1,165 @@
+// mv1_validate.cpp - the one pass that checks every index, span and parent
+// link of a freshly read model base before anything is built from it.
+//
+// The read passes keep whatever index a reference names; only after this
+// pass may code follow them. A base that passes satisfies what model_base.h
+// promises its readers.
+#include "mv1_read_context.h"
+
+namespace {
+
+bool InRange(int64_t index, size_t count) { return index >= 0 && uint64_t(index) < count; }
+bool NoneOrInRange(int64_t index, size_t count) { return index == -1 || InRange(index, count); }
+bool SpanInside(int64_t start, int64_t count, size_t size) {
+    return start >= 0 && count >= 0 && uint64_t(start) <= size && uint64_t(count) <= size - uint64_t(start);
+}
+
+int ValidateFrames(Mv1ReadContext& ctx) {
+    const ModelBase& b = *ctx.base;
+    const size_t n = b.frames.size();
+    if (!NoneOrInRange(b.firstTopLevelFrame, n) || !NoneOrInRange(b.lastTopLevelFrame, n))
+        return Mv1Fail(ctx, "the top-level frames name no frame");
+    for (size_t k = 0; k < n; ++k) {
+        const ModelFrame& f = b.frames[k];
+        // Parents come before their children: the rest matrices are built in
+        // list order, and no chain of parents can loop.
+        if (f.parent != -1 && !InRange(f.parent, k))
+            return Mv1Fail(ctx, "frame %zu's parent (%d) does not come before it", k, f.parent);
+        if (!NoneOrInRange(f.firstChild, n) || !NoneOrInRange(f.lastChild, n) || !NoneOrInRange(f.prevSibling, n) ||
+            !NoneOrInRange(f.nextSibling, n))
+            return Mv1Fail(ctx, "frame %zu links to a frame that does not exist", k);
+        if (f.meshCount < 0 || (f.meshCount == 0 ? !NoneOrInRange(f.firstMesh, b.meshes.size())
+                                                 : !SpanInside(f.firstMesh, f.meshCount, b.meshes.size())))
+            return Mv1Fail(ctx, "frame %zu's meshes lie outside the mesh list", k);
+        for (int32_t m = 0; m < f.meshCount; ++m)
+            if (b.meshes[size_t(f.firstMesh + m)].frame != int32_t(k))
+                return Mv1Fail(ctx, "frame %zu's mesh %d belongs to another frame", k, f.firstMesh + m);
+        if (f.skinBoneRecordCount < 0 || !NoneOrInRange(f.skinBoneRecord, b.skinBones.size()))
+            return Mv1Fail(ctx, "frame %zu names a skin bone that does not exist", k);
+        if (!SpanInside(f.usedSkinBones.start, f.usedSkinBones.count, b.frameSkinBones.size()))
+            return Mv1Fail(ctx, "frame %zu's used skin bones lie outside the frame skin-bone array", k);
+        if (!NoneOrInRange(f.light, b.lights.size())) return Mv1Fail(ctx, "frame %zu names a light that does not exist", k);
+
+        // Weight pairs name positions in the frame's used skin bones.
+        const int m = f.maxBonesPerVertex;
+        if ((f.vertexFlags & FRAME_VERTEX_NO_WEIGHTS) || m == 0) continue;
+        for (int32_t i = 0; i < f.positionCount; ++i) {
+            const BoneWeight* pairs = b.weights.data() + size_t(f.firstWeight) + size_t(i) * size_t(m);
+            for (int j = 0; j < m && pairs[j].bone != -1; ++j)
+                if (pairs[j].bone >= f.usedSkinBones.count)
+                    return Mv1Fail(ctx, "frame %zu's position %d is weighted to bone %d of %d", k, i, pairs[j].bone,
+                                   f.usedSkinBones.count);
+        }
+    }
+    return 0;
+}
+
+int ValidateSkinBones(Mv1ReadContext& ctx) {
+    const ModelBase& b = *ctx.base;
+    for (size_t k = 0; k < b.skinBones.size(); ++k) {
+        const ModelSkinBone& bone = b.skinBones[k];
+        if (!InRange(bone.frame, b.frames.size())) return Mv1Fail(ctx, "skin bone %zu names no frame (%d)", k, bone.frame);
+        if (bone.users.count < 0) return Mv1Fail(ctx, "skin bone %zu has a negative user count", k);
+        if (!ctx.skinBoneUsersGiven) continue;   // worked out after this pass
+        if (!SpanInside(bone.users.start, bone.users.count, b.skinBoneUsers.size()))
+            return Mv1Fail(ctx, "skin bone %zu's users lie outside the skin-bone user array", k);
+        for (int32_t i = 0; i < bone.users.count; ++i) {
+            const SkinBoneUser& user = b.skinBoneUsers[size_t(bone.users.start + i)];
+            if (!InRange(user.frame, b.frames.size()) ||
+                !InRange(user.position, size_t(b.frames[size_t(user.frame)].usedSkinBones.count)))
+                return Mv1Fail(ctx, "skin bone %zu's user %d names no used skin bone of a frame", k, i);
+        }
+    }
+    return 0;
+}
+
+int ValidateMaterials(Mv1ReadContext& ctx) {
+    const ModelBase& b = *ctx.base;
+    const size_t textures = b.textures.size();
+    for (size_t k = 0; k < b.materials.size(); ++k) {
+        const ModelMaterial& m = b.materials[k];
+        struct Group {
+            int32_t count;
+            const std::array<MaterialLayer, kMaterialLayerSlots>* layers;
+        };
+        for (const Group& g : {Group{m.diffuseLayerCount, &m.diffuseLayers}, Group{m.specularLayerCount, &m.specularLayers},
+                               Group{m.normalLayerCount, &m.normalLayers}}) {
+            if (g.count < 0 || g.count > kMaterialLayerSlots)
+                return Mv1Fail(ctx, "material %zu has %d layers in a group of %d", k, g.count, kMaterialLayerSlots);
+            for (int32_t i = 0; i < g.count; ++i)
+                if (!InRange((*g.layers)[size_t(i)].texture, textures))
+                    return Mv1Fail(ctx, "material %zu's layer %d names no texture", k, i);
+        }
+        // Negative toon textures stand for the kit's substitute images.
+        for (int32_t t : {m.toonTexture3, m.toonTexture4, m.sphereMapTexture})
+            if (t >= 0 && size_t(t) >= textures) return Mv1Fail(ctx, "material %zu's toon block names no texture", k);
+    }
+    return 0;
+}
+
+int ValidateMeshes(Mv1ReadContext& ctx) {
+    const ModelBase& b = *ctx.base;
+    for (size_t k = 0; k < b.meshes.size(); ++k) {
+        const ModelMesh& m = b.meshes[k];
+        if (!NoneOrInRange(m.frame, b.frames.size()) || !NoneOrInRange(m.material, b.materials.size()))
+            return Mv1Fail(ctx, "mesh %zu names a frame or material that does not exist", k);
+        if (m.triangleListCount == 0 ? !NoneOrInRange(m.firstTriangleList, b.triangleLists.size())
+                                     : !SpanInside(m.firstTriangleList, m.triangleListCount, b.triangleLists.size()))
+            return Mv1Fail(ctx, "mesh %zu's triangle lists lie outside the list of lists", k);
+        if (m.vertexCount == 0) continue;
+        if (m.frame < 0) return Mv1Fail(ctx, "mesh %zu has vertices but no frame", k);
+        const ModelFrame& f = b.frames[size_t(m.frame)];
+        for (int32_t i = 0; i < m.vertexCount; ++i) {
+            const MeshVertex& v = b.meshVertices[size_t(m.firstVertex + i)];
+            if (v.positionIndex >= uint32_t(f.positionCount))
+                return Mv1Fail(ctx, "mesh %zu's vertex %d names position %u of %d", k, i, v.positionIndex, f.positionCount);
+            if (v.normalIndex >= uint32_t(f.normalCount))
+                return Mv1Fail(ctx, "mesh %zu's vertex %d names normal %u of %d", k, i, v.normalIndex, f.normalCount);
+        }
+    }
+    return 0;
+}
+
+int ValidateTriangleLists(Mv1ReadContext& ctx) {
+    const ModelBase& b = *ctx.base;
+    std::vector<int64_t> triangles(b.meshes.size(), 0);
+    for (size_t k = 0; k < b.triangleLists.size(); ++k) {
+        const ModelTriangleList& l = b.triangleLists[k];
+        if (!InRange(l.mesh, b.meshes.size())) return Mv1Fail(ctx, "triangle list %zu names no mesh (%d)", k, l.mesh);
+        const ModelMesh& mesh = b.meshes[size_t(l.mesh)];
+        const int64_t position = int64_t(k) - mesh.firstTriangleList;
+        if (position < 0 || position >= mesh.triangleListCount || position > 0xFFFF)
+            return Mv1Fail(ctx, "triangle list %zu is not among its mesh's lists", k);
+        if (l.indexCount % 3 != 0)
+            return Mv1Fail(ctx, "triangle list %zu's index count %d is not a multiple of 3", k, l.indexCount);
+        for (int32_t i = 0; i < l.indexCount; ++i)
+            if (b.indices[size_t(l.firstIndex + i)] >= l.vertexCount)
+                return Mv1Fail(ctx, "triangle list %zu's index %d is not below its vertex count %d", k, i, l.vertexCount);
+        for (int32_t i = 0; i < l.vertexCount; ++i)
+            if (b.vertexNumbers[size_t(l.firstVertexNumber + i)] >= uint32_t(mesh.vertexCount))
+                return Mv1Fail(ctx, "triangle list %zu's vertex number %d is not below its mesh's vertex count %d", k, i,
+                               mesh.vertexCount);
+        const int32_t usedBones = mesh.frame >= 0 ? b.frames[size_t(mesh.frame)].usedSkinBones.count : 0;
+        for (int32_t i = 0; i < l.bones.count; ++i)
+            if (b.listBones[size_t(l.bones.start + i)] >= usedBones)
+                return Mv1Fail(ctx, "triangle list %zu names bone %u of %d", k, b.listBones[size_t(l.bones.start + i)],
+                               usedBones);
+        triangles[size_t(l.mesh)] += l.indexCount / 3;
+    }
+    for (size_t m = 0; m < b.meshes.size(); ++m)
+        if (triangles[m] > b.meshes[m].faceCapacity)
+            return Mv1Fail(ctx, "mesh %zu's lists hold %lld triangles, more than its %d faces", m,
+                           static_cast<long long>(triangles[m]), b.meshes[m].faceCapacity);
+    return 0;
+}
+
+}  // namespace
+
+int Mv1ValidateModel(Mv1ReadContext& ctx) {
+    if (ValidateFrames(ctx) || ValidateSkinBones(ctx) || ValidateMaterials(ctx) || ValidateMeshes(ctx) ||
+        ValidateTriangleLists(ctx)) {
+        ctx.error = "validation: " + ctx.error;
+        return -1;
+    }
+    return 0;
+}

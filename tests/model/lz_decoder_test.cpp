@@ -1,0 +1,169 @@
+// The LZ block decoder: literals, escapes, back-references of every length
+// and distance form, the doubling copies, and blocks that must be refused.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "lz_decoder.h"
+#include "mv1_test_builder.h"
+
+namespace {
+
+// Decodes a whole block; the string holds the output, or "ERROR".
+std::string Decode(const std::vector<uint8_t>& block) {
+    int32_t size = DecodeLzBlock(block.data(), block.size(), nullptr, 0);
+    if (size < 0) return "ERROR";
+    std::vector<uint8_t> out(size_t(size) + 1, 0xCD);
+    int32_t got = DecodeLzBlock(block.data(), block.size(), out.data(), size_t(size));
+    if (got < 0) return "ERROR";
+    EXPECT_EQ(got, size);
+    EXPECT_EQ(out[size_t(size)], 0xCD) << "wrote past the unpacked size";
+    return std::string(out.begin(), out.begin() + size);
+}
+
+std::string Repeat(const std::string& unit, size_t length) {
+    std::string out;
+    while (out.size() < length) out += unit;
+    return out.substr(0, length);
+}
+
+// A code byte for code value v under escape e, as a writer stores it.
+uint8_t CodeByte(unsigned v, uint8_t e) { return uint8_t(v >= e ? v + 1 : v); }
+
+TEST(LzDecoder, UnpacksTheFormatsExample) {
+    std::vector<uint8_t> block = MakeLzBlock(8, 0x80, {0x41, 0x42, 0x43, 0x80, 0x08, 0x02});
+    ASSERT_EQ(block.size(), 15u);   // the header's packed size
+    EXPECT_EQ(Decode(block), "ABCABCAB");
+    // With escape 0x05 the same back-reference has the code byte 0x09.
+    EXPECT_EQ(Decode(MakeLzBlock(8, 0x05, {0x41, 0x42, 0x43, 0x05, 0x09, 0x02})), "ABCABCAB");
+}
+
+TEST(LzDecoder, EdgeCasesOfTheStream) {
+    struct Case {
+        const char* what;
+        uint32_t unpacked;
+        uint8_t escape;
+        std::vector<uint8_t> stream;
+        std::string expected;
+    };
+    const std::string a35(35, 'a');
+    const Case cases[] = {
+        {"empty stream", 0, 0x80, {}, ""},
+        {"escape pair is one literal escape", 2, 0x80, {'x', 0x80, 0x80}, "x\x80"},
+        {"smallest reference: length 4, distance 1", 5, 0x80, {'z', 0x80, 0x00, 0x00}, "zzzzz"},
+        {"length field 31 without length byte", 36, 0x80, {'a', 0x80, CodeByte(31 << 3, 0x80), 0x00}, "a" + a35},
+        {"distance of two bytes", 7, 0x80, {'a', 'b', 'c', 0x80, CodeByte(1, 0x80), 0x02, 0x00}, "abcabca"},
+        {"escape 0xFF: code bytes below it stand as they are", 6, 0xFF, {'q', 'r', 0xFF, 0x00, 0x01}, "qrqrqr"},
+        {"escape 0x00: code bytes are value + 1", 6, 0x00, {'q', 'r', 0x00, 0x01, 0x01}, "qrqrqr"},
+        {"length and distance bytes may equal the escape", 5 + 132, 0x04,
+         {'a', 'b', 'c', 'd', 'e', 0x04, CodeByte(4, 0x04), 0x04, 0x04}, Repeat("abcde", 5 + 132)},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Decode(MakeLzBlock(c.unpacked, c.escape, c.stream)), c.expected) << c.what;
+}
+
+TEST(LzDecoder, LengthByteGivesTheLongestCopy) {
+    // v & 4 with length byte 255: length field 31 | 255 << 5 = 8191, copy 8195.
+    std::vector<uint8_t> stream = {'m', 0x80, CodeByte((31 << 3) | 4, 0x80), 0xFF, 0x00};
+    std::string out = Decode(MakeLzBlock(8196, 0x80, stream));
+    EXPECT_EQ(out, std::string(8196, 'm'));
+}
+
+TEST(LzDecoder, DistanceCodeThreeRepeatsThePreviousDistancePlusOne) {
+    // First back-reference: code 3 has distance 1.
+    EXPECT_EQ(Decode(MakeLzBlock(5, 0x80, {'p', 0x80, 0x03})), "ppppp");
+    // After a distance of 3 (byte 2), code 3 has distance 4.
+    std::vector<uint8_t> stream = {'a', 'b', 'c', 0x80, 0x00, 0x02, 'd', 0x80, 0x03};
+    EXPECT_EQ(Decode(MakeLzBlock(12, 0x80, stream)), "abcabcadbcad");
+    // After a distance of 100, code 3 has distance 101.
+    std::vector<uint8_t> body;
+    ByteWriter w;
+    for (int i = 0; i < 101; ++i) w.U8(uint8_t('A' + i % 26));
+    w.U8(0x80).U8(0x00).U8(99);   // length 4 from distance 100
+    w.U8(0x80).U8(0x03);          // length 4 from distance 101
+    std::string out = Decode(MakeLzBlock(109, 0x80, w.bytes));
+    ASSERT_EQ(out.size(), 109u);
+    EXPECT_EQ(out.substr(101, 4), out.substr(1, 4));
+    EXPECT_EQ(out.substr(105, 4), out.substr(4, 4));
+}
+
+TEST(LzDecoder, SizeOnlyModeReadsJustTheHeader) {
+    std::vector<uint8_t> garbage = MakeLzBlock(1234, 0x80, {0x80});   // the stream is not valid
+    EXPECT_EQ(DecodeLzBlock(garbage.data(), garbage.size(), nullptr, 0), 1234);
+    EXPECT_EQ(DecodeLzBlock(garbage.data(), 8, nullptr, 0), -1);   // header cut short
+    std::vector<uint8_t> huge = MakeLzBlock(0x80000000u, 0x80, {});
+    EXPECT_EQ(DecodeLzBlock(huge.data(), huge.size(), nullptr, 0), -1);   // not an int32
+}
+
+TEST(LzDecoder, RefusesBlocksThatBreakTheBounds) {
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> block;
+    };
+    std::vector<uint8_t> shortPacked = MakeLzBlock(1, 0x80, {'a'});
+    shortPacked[4] = 8;   // packed size below the header
+    std::vector<uint8_t> longPacked = MakeLzBlock(1, 0x80, {'a'});
+    longPacked[4] = 11;   // one byte more than the block holds
+    const Case cases[] = {
+        {"escape at the very end", MakeLzBlock(1, 0x80, {'a', 0x80})},
+        {"length byte missing", MakeLzBlock(9, 0x80, {'a', 0x80, 0x04})},
+        {"distance byte missing", MakeLzBlock(5, 0x80, {'a', 0x80, 0x00})},
+        {"second distance byte missing", MakeLzBlock(5, 0x80, {'a', 0x80, 0x01, 0x00})},
+        {"distance before the start of the output", MakeLzBlock(5, 0x80, {'a', 0x80, 0x00, 0x01})},
+        {"reference with nothing written", MakeLzBlock(4, 0x80, {0x80, 0x03})},
+        {"copy past the unpacked size", MakeLzBlock(4, 0x80, {'a', 0x80, 0x00, 0x00})},
+        {"literal past the unpacked size", MakeLzBlock(1, 0x80, {'a', 'b'})},
+        {"escape literal past the unpacked size", MakeLzBlock(1, 0x80, {'a', 0x80, 0x80})},
+        {"stream ends short of the unpacked size", MakeLzBlock(3, 0x80, {'a', 'b'})},
+        {"packed size below 9", shortPacked},
+        {"packed size beyond the block", longPacked},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Decode(c.block), "ERROR") << c.what;
+
+    std::vector<uint8_t> ok = MakeLzBlock(3, 0x80, {'a', 'b', 'c'});
+    std::vector<uint8_t> out(2);
+    EXPECT_EQ(DecodeLzBlock(ok.data(), ok.size(), out.data(), out.size()), -1) << "output smaller than unpacked";
+}
+
+// Random streams against a byte-by-byte reference: the doubling block
+// copies must give exactly what copying one byte at a time gives.
+TEST(LzDecoder, BlockCopiesEqualByteByByteCopies) {
+    std::mt19937 random(12345);
+    for (int round = 0; round < 200; ++round) {
+        const uint8_t escape = uint8_t(random() % 256);
+        std::vector<uint8_t> stream, expected;
+        size_t last = 0;
+        for (int code = 0; code < 60; ++code) {
+            if (expected.empty() || random() % 3 == 0) {
+                uint8_t b = uint8_t(random() % 256);
+                stream.push_back(b);
+                if (b == escape) stream.push_back(b);
+                expected.push_back(b);
+                continue;
+            }
+            unsigned lengthField = random() % 300;
+            unsigned distanceCode = random() % 4;
+            size_t distance = distanceCode == 3 ? last + 1 : 1 + random() % std::min<size_t>(expected.size(), 70000);
+            if (distance > expected.size()) continue;
+            unsigned v = (lengthField & 31) << 3 | (lengthField > 31 ? 4 : 0) | distanceCode;
+            if (v == 255) continue;   // the one value no code byte can hold
+            stream.push_back(escape);
+            stream.push_back(CodeByte(v, escape));
+            if (lengthField > 31) stream.push_back(uint8_t(lengthField >> 5));
+            for (unsigned i = 0; distanceCode != 3 && i <= distanceCode; ++i)
+                stream.push_back(uint8_t((distance - 1) >> (8 * i)));
+            if (distanceCode != 3 && distance - 1 >= (size_t(1) << (8 * (distanceCode + 1)))) {
+                stream.resize(stream.size() - 2 - (lengthField > 31) - (distanceCode + 1));
+                continue;
+            }
+            size_t length = ((lengthField > 31 ? lengthField : lengthField & 31)) + 4;
+            for (size_t i = 0; i < length; ++i) expected.push_back(expected[expected.size() - distance]);
+            last = distance;
+        }
+        std::string got = Decode(MakeLzBlock(uint32_t(expected.size()), escape, stream));
+        ASSERT_EQ(got, std::string(expected.begin(), expected.end())) << "round " << round;
+    }
+}
+
+}  // namespace

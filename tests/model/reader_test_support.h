@@ -1,0 +1,51 @@
+// reader_test_support.h - reading builder files through the MV1 reader and
+// holding the result for one test.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "kit/kit_model_base.h"
+#include "model/mv1_reader.h"
+#include "mv1_test_builder.h"
+
+// A read model base, released when the test is done with it.
+struct ReadModel {
+    ModelBaseHandle handle = -1;
+    const ModelBase* base = nullptr;
+    std::string error;
+
+    ReadModel() = default;
+    ReadModel(const ReadModel&) = delete;
+    ReadModel& operator=(const ReadModel&) = delete;
+    ~ReadModel() {
+        if (handle >= 0) ReleaseHandle(HANDLE_KIND_MODEL_BASE, handle);
+    }
+    bool ok() const { return base != nullptr; }
+};
+
+struct ReadSettings {
+    ModelLoadOptions options;
+    const char* folder = nullptr;
+    const char* path = "test.mv1";
+    const char* fileName = "test";
+    TextureReader textureReader = nullptr;
+};
+
+inline void Read(const std::vector<uint8_t>& file, ReadModel& out, const ReadSettings& settings = {}) {
+    ModelLoadRequest request;
+    request.image = file.data();
+    request.size = file.size();
+    request.path = settings.path;
+    request.fileName = settings.fileName;
+    request.folder = settings.folder;
+    request.textureReader = settings.textureReader;
+    request.options = settings.options;
+    out.handle = MV1ReadModelFile(request, 0);
+    out.base = GetModelBase(out.handle);
+    out.error = MV1LastReadError();
+}
+
+inline std::string Utf8(const ModelBase& base, ModelString s) { return ConvertWideToUtf8(base.Wide(s)); }
