@@ -14,6 +14,9 @@
 #include "effects.h"
 #include "effects_test.h"
 #include "kit.h"
+#ifdef VORLIX_EFFECTS_DRAW_BENCH
+#include "kit_gl_test.h"   // no pacing: frames as fast as they can be drawn
+#endif
 
 namespace {
 
@@ -41,6 +44,11 @@ public:
         SetWindowTitle("Vorlix effects benchmark");
         ready_ = InitializeKit() == 0 && InitEffects(kParticles, OpenEffectFile, GetEffectFileSize) == 0;
         if (!ready_) return;
+#ifdef VORLIX_EFFECTS_DRAW_BENCH
+        KitGlTest_SetPacing(false);
+        SelectDrawTarget(-2);
+        SetClipDistances(0.01f, 3000.0f);
+#endif
         std::string path = (std::filesystem::temp_directory_path() / "vorlix_effects_bench.efkefc").string();
         std::ofstream(path, std::ios::binary) << kLoad;
         EffectInstanceHandle instance = PlayEffect(LoadEffect(path.c_str(), 10));

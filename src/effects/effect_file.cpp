@@ -18,6 +18,14 @@ constexpr double kMaxDistance = 1e4;   // any distance or speed in a file, befor
 constexpr int kMaxFrames = 36000;      // ten minutes
 constexpr int kMaxBurst = 100000;
 
+// Messages are joined by appending: GCC 12 warns falsely (-Wrestrict) about
+// chains of string additions once they are inlined.
+std::string Join(std::initializer_list<std::string_view> parts) {
+    std::string out;
+    for (std::string_view part : parts) out.append(part);
+    return out;
+}
+
 struct Line {
     int number = 0;
     std::vector<std::string_view> words;
@@ -56,15 +64,15 @@ public:
     Parser(float scale, std::string& error) : scale_(scale), error_(error) {}
 
     bool Fail(const Line& line, const std::string& what) {
-        error_ = "line " + std::to_string(line.number) + ": " + what;
+        error_ = Join({"line ", std::to_string(line.number), ": ", what});
         return false;
     }
 
     // The key's argument count, checked before any argument is read.
     bool Arity(const Line& line, size_t count) {
         if (line.words.size() == count + 1) return true;
-        return Fail(line, "'" + std::string(line.words[0]) + "' takes " + std::to_string(count) +
-                              (count == 1 ? " value" : " values"));
+        const char* values = count == 1 ? " value" : " values";
+        return Fail(line, Join({"'", line.words[0], "' takes ", std::to_string(count), values}));
     }
 
     bool Number(const Line& line, size_t index, double lo, double hi, double& out) {
@@ -72,9 +80,9 @@ public:
         char* end = nullptr;
         double v = std::strtod(word.c_str(), &end);
         if (end == word.c_str() || *end != '\0' || !std::isfinite(v))
-            return Fail(line, "'" + word + "' is not a number");
+            return Fail(line, Join({"'", word, "' is not a number"}));
         if (v < lo || v > hi)
-            return Fail(line, "'" + word + "' is out of range for '" + std::string(line.words[0]) + "'");
+            return Fail(line, Join({"'", word, "' is out of range for '", line.words[0], "'"}));
         out = v;
         return true;
     }
@@ -87,7 +95,7 @@ public:
     bool Integer(const Line& line, size_t index, int lo, int hi, int& out) {
         double v;
         if (!Number(line, index, lo, hi, v)) return false;
-        if (v != std::floor(v)) return Fail(line, "'" + std::string(line.words[index]) + "' is not a whole number");
+        if (v != std::floor(v)) return Fail(line, Join({"'", line.words[index], "' is not a whole number"}));
         out = static_cast<int>(v);
         return true;
     }
@@ -109,7 +117,7 @@ public:
             }
             ++i;
         }
-        return Fail(line, "'" + std::string(line.words[1]) + "' is not a choice of '" + std::string(line.words[0]) + "'");
+        return Fail(line, Join({"'", line.words[1], "' is not a choice of '", line.words[0], "'"}));
     }
 
     bool Key(const Line& line, EmitterDesc& e, std::vector<std::string_view>& seen);
@@ -125,7 +133,8 @@ bool Parser::Key(const Line& line, EmitterDesc& e, std::vector<std::string_view>
     if (key == "size") {
         SizeKey k{};
         if (!Arity(line, 2) || !Float(line, 1, 0, 1, k.t) || !Distance(line, 2, k.size, 0)) return false;
-        if (!e.sizes.empty() && k.t <= e.sizes.back().t) return Fail(line, "size keys must come in rising time order");
+        if (!e.sizes.empty() && k.t <= e.sizes.back().t)
+            return Fail(line, "size keys must come in rising time order");
         if (e.sizes.size() == EFFECT_MAX_KEYS) return Fail(line, "too many size keys");
         e.sizes.push_back(k);
         return true;
@@ -135,13 +144,14 @@ bool Parser::Key(const Line& line, EmitterDesc& e, std::vector<std::string_view>
         if (!Arity(line, 5) || !Float(line, 1, 0, 1, k.t) || !Float(line, 2, 0, 255, k.r) ||
             !Float(line, 3, 0, 255, k.g) || !Float(line, 4, 0, 255, k.b) || !Float(line, 5, 0, 255, k.a))
             return false;
-        if (!e.colors.empty() && k.t <= e.colors.back().t) return Fail(line, "color keys must come in rising time order");
+        if (!e.colors.empty() && k.t <= e.colors.back().t)
+            return Fail(line, "color keys must come in rising time order");
         if (e.colors.size() == EFFECT_MAX_KEYS) return Fail(line, "too many color keys");
         e.colors.push_back(k);
         return true;
     }
     if (std::find(seen.begin(), seen.end(), key) != seen.end())
-        return Fail(line, "'" + std::string(key) + "' is set twice in one emitter");
+        return Fail(line, Join({"'", key, "' is set twice in one emitter"}));
     seen.push_back(key);
 
     if (key == "sprite") return Word(line, {"dot", "streak", "ring"}, e.sprite);
@@ -157,7 +167,8 @@ bool Parser::Key(const Line& line, EmitterDesc& e, std::vector<std::string_view>
     if (key == "delay") return Arity(line, 1) && Integer(line, 1, 0, kMaxFrames, e.delay);
     if (key == "duration") return Arity(line, 1) && Integer(line, 1, 0, kMaxFrames, e.duration);
     if (key == "life") {
-        if (!Arity(line, 2) || !Integer(line, 1, 1, kMaxFrames, e.lifeMin) || !Integer(line, 2, 1, kMaxFrames, e.lifeMax))
+        if (!Arity(line, 2) || !Integer(line, 1, 1, kMaxFrames, e.lifeMin) ||
+            !Integer(line, 2, 1, kMaxFrames, e.lifeMax))
             return false;
         if (e.lifeMin > e.lifeMax) return Fail(line, "the shortest life is longer than the longest");
         return true;
@@ -182,7 +193,7 @@ bool Parser::Key(const Line& line, EmitterDesc& e, std::vector<std::string_view>
             e.arcTo *= kDegree;
             return true;
         }
-        return Fail(line, "'" + std::string(kind) + "' is not a shape (point, sphere, ring, arc)");
+        return Fail(line, Join({"'", kind, "' is not a shape (point, sphere, ring, arc)"}));
     }
     if (key == "space") {
         int space = 0;
@@ -221,7 +232,7 @@ bool Parser::Key(const Line& line, EmitterDesc& e, std::vector<std::string_view>
         return true;
     }
     if (key == "stretch") return Arity(line, 1) && Float(line, 1, 0, 100, e.stretch);
-    return Fail(line, "unknown key '" + std::string(key) + "'");
+    return Fail(line, Join({"unknown key '", key, "'"}));
 }
 
 // Frames from the effect's start until the last particle this emitter can make
@@ -253,8 +264,7 @@ int ParseEffectFile(const char* text, size_t size, float scale, EffectDesc& out,
         return -1;
     }
     if (lines[0].words[1] != "1") {
-        error = "line " + std::to_string(lines[0].number) + ": unknown format version '" +
-                std::string(lines[0].words[1]) + "'";
+        error = Join({"line ", std::to_string(lines[0].number), ": unknown format version '", lines[0].words[1], "'"});
         return -1;
     }
 
@@ -266,7 +276,7 @@ int ParseEffectFile(const char* text, size_t size, float scale, EffectDesc& out,
         if (line.words[0] == "emitter") {
             if (!parser.Arity(line, 1)) return -1;
             if (desc.emitters.size() == EFFECT_MAX_EMITTERS) {
-                parser.Fail(line, "more than " + std::to_string(int(EFFECT_MAX_EMITTERS)) + " emitters");
+                parser.Fail(line, Join({"more than ", std::to_string(int(EFFECT_MAX_EMITTERS)), " emitters"}));
                 return -1;
             }
             desc.emitters.emplace_back();
@@ -276,7 +286,7 @@ int ParseEffectFile(const char* text, size_t size, float scale, EffectDesc& out,
             continue;
         }
         if (desc.emitters.empty()) {
-            parser.Fail(line, "'" + std::string(line.words[0]) + "' before the first 'emitter'");
+            parser.Fail(line, Join({"'", line.words[0], "' before the first 'emitter'"}));
             return -1;
         }
         if (!parser.Key(line, desc.emitters.back(), seen)) return -1;
@@ -287,13 +297,13 @@ int ParseEffectFile(const char* text, size_t size, float scale, EffectDesc& out,
     }
     for (EmitterDesc& e : desc.emitters) {
         if (e.rate > 0 && e.duration == 0) {
-            error = "emitter '" + e.name + "': a rate needs a duration";
+            error = Join({"emitter '", e.name, "': a rate needs a duration"});
             return -1;
         }
         if (e.cameraSpace && e.orbit != 0) {
             // The orbit's centre and axis are fixed in the world; a camera-space
             // frame turns with every spawn, so the two cannot agree.
-            error = "emitter '" + e.name + "': 'orbit' cannot turn a camera-space emitter";
+            error = Join({"emitter '", e.name, "': 'orbit' cannot turn a camera-space emitter"});
             return -1;
         }
         if (e.sizes.empty()) e.sizes.push_back({0, scale});

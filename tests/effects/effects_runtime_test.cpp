@@ -204,7 +204,8 @@ TEST_F(EffectsTest, AnEffectPlaysForExactlyItsLength) {
         {"rate", "emitter e\nrate 1\nduration 20\nlife 8 8\n", 27},
         {"slow rate", "emitter e\nrate 0.25\nduration 7\nlife 4 4\n", 10},
         {"nothing emitted", "emitter e\nlife 6 6\n", 6},
-        {"longest emitter wins", "emitter a\nburst 1\nlife 4 4\nemitter b\ndelay 10\nrate 2\nduration 3\nlife 5 5\n", 17},
+        {"longest emitter wins",
+         "emitter a\nburst 1\nlife 4 4\nemitter b\ndelay 10\nrate 2\nduration 3\nlife 5 5\n", 17},
     };
     for (const LengthCase& c : cases) {
         SCOPED_TRACE(c.name);
