@@ -109,6 +109,7 @@ TEST(Mv1Container, RecordsSharingANameGetSeparateWideCopies) {
     for (uint8_t encoding : {0, 1}) {
         Mv1Builder b;
         b.encoding = encoding;
+        b.shareStrings = true;
         b.frames.resize(3);
         b.frames[0].name = b.frames[1].name = "Twin";
         // Ten two- or three-byte characters leave the areas room for the copy.

@@ -163,7 +163,7 @@ struct Mv1Builder {
     uint8_t encoding = 0;             // header byte 249: 0 code page 932, else UTF-8
     uint32_t modelValue8 = 0;
     uint8_t modelValue248 = 0;
-    bool shareStrings = true;         // equal names share one table offset
+    bool shareStrings = false;        // true: equal names share one table offset
     std::vector<uint8_t> drawMaterialChangeTable, matrixChangeTable;
     std::vector<FrameSpec> frames;
     std::vector<TextureSpec> textures;

@@ -1,0 +1,314 @@
+// Malformed files: each case breaks one bound of a valid model and must be
+// refused with -1 for that reason, with the handle released; no case may
+// read or write outside a buffer (the tests run under ASan and UBSan).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sys/wait.h>
+
+#include "kit_model.h"
+#include "reader_test_support.h"
+
+namespace {
+
+// Two frames (a long-named root with a light, a skinned child with three
+// positions), a skin bone, a textured toon material, a light, one mesh and
+// one triangle list of each kind 0-3, and both change tables.
+Mv1Builder MakeRichModel() {
+    Mv1Builder b;
+    b.drawMaterialChangeTable.assign(8, 0);
+    b.matrixChangeTable.assign(4, 0);
+    FrameSpec root;
+    root.name = "RootFrameWithAVeryLongNameForTheStringTests";
+    root.light = 0;
+    FrameSpec child;
+    child.name = "Child";
+    child.parent = 0;
+    child.drawMaterialChange = {0, 0, 1, 1};
+    child.matrixChange = {0, 0, 1, 1};
+    child.vertexFlags = 0x3;   // float normals, 8-bit bones and weights
+    child.maxBonesPerVertex = 1;
+    child.positionCount = child.normalCount = 3;
+    child.usedSkinBones = {0};
+    ByteWriter data;
+    for (int i = 0; i < 3; ++i) data.F32(float(i)).F32(0).F32(0);
+    for (int i = 0; i < 3; ++i) data.U8(0).U8(0xFF);
+    for (int i = 0; i < 3; ++i) data.F32(0).F32(0).F32(-1);
+    child.vertexData = data.bytes;
+    b.frames = {root, child};
+    SkinBoneSpec bone;
+    bone.frame = 0;
+    bone.users = {{1, 0}};
+    b.skinBones = {bone};
+    b.textures.resize(1);
+    b.textures[0].name = "Tex";
+    MaterialSpec material;
+    material.name = "Mat";
+    material.layerCounts[0] = 1;
+    material.hasToon = true;
+    b.materials = {material};
+    b.lights.resize(1);
+    b.lights[0].name = "Lamp";
+    MeshSpec mesh;
+    mesh.frame = 1;
+    mesh.material = 0;
+    mesh.flags = 0x2 | 0x8;
+    mesh.vertexCount = 3;
+    std::vector<StreamVertex> v(3);
+    for (uint32_t i = 0; i < 3; ++i) v[i].position = v[i].normal = i;
+    mesh.stream = EncodeMeshStream(mesh.flags, 0, v);
+    b.meshes = {mesh};
+    for (uint16_t kind = 0; kind < 4; ++kind) {
+        ListSpec l;
+        l.kind = kind;
+        if (kind == 1 || kind == 2) l.bones = {0};
+        l.maxBonesPerVertex = 2;
+        l.vertexNumbers = {0, 1, 2};
+        l.indices = {0, 1, 2};
+        b.lists.push_back(l);
+    }
+    return b;
+}
+
+struct MalformedCase {
+    const char* what;
+    std::function<void(Mv1Builder&)> change;          // on the records, before layout
+    std::function<void(Mv1Layout&)> patch;            // on the laid-out image
+    const char* reason;                               // part of MV1LastReadError()
+};
+
+using L = Mv1Layout;
+namespace H = Mv1HeaderField;
+void Keep(Mv1Builder&) {}
+void Leave(L&) {}
+
+uint32_t Size(const L& l) { return uint32_t(l.image.size()); }
+
+const std::vector<MalformedCase>& Cases() {
+    static const std::vector<MalformedCase> cases = {
+        // Chains
+        {"frame link outside the image", Keep, [](L& l) { l.Put32(l.frames[0] + 4, 0xFFFFFF00u); },
+         "frame 1 lies outside the file"},
+        {"first mesh outside the image", Keep, [](L& l) { l.Put32(80, Size(l) - 40); }, "mesh 0 lies outside"},
+        {"more frames counted than chained", Keep, [](L& l) { l.Put32(H::FrameCount, 3); },
+         "frame 2 lies outside the file (offset 0)"},
+        {"list carries another index", Keep, [](L& l) { l.Put32(l.lists[2] + 8, 5); }, "triangle list 2 carries the index 5"},
+        // References
+        {"parent reference outside the image", Keep, [](L& l) { l.Put32(l.frames[1] + 56, Size(l) - 2); },
+         "reference to a frame lies outside"},
+        {"parent after its child", Keep, [](L& l) { l.Put32(l.frames[1] + 56, l.frames[1]); },
+         "frame 1's parent (1) does not come before it"},
+        {"mesh material names no material", Keep, [](L& l) { l.Put32(l.meshes[0] + 16, l.frames[1]); },
+         "names a frame or material that does not exist"},
+        {"list names no mesh", Keep, [](L& l) { l.Put32(l.lists[0] + 12, 0); }, "triangle list 0 names no mesh"},
+        {"light reference to a missing light", Keep, [](L& l) { l.Put32(l.frames[0] + 172, l.frames[1]); },
+         "names a light that does not exist"},
+        {"skin bone names no frame", Keep, [](L& l) { l.Put32(l.skinBones[0] + 12, 2); }, "skin bone 0 names no frame"},
+        {"a frame's mesh belongs to another frame", Keep,
+         [](L& l) {
+             l.Put32(l.frames[0] + 148, 1);
+             l.Put32(l.frames[0] + 152, l.meshes[0]);
+         },
+         "belongs to another frame"},
+        {"list outside its mesh's lists", Keep, [](L& l) { l.Put32(l.meshes[0] + 48, 3); }, "triangle list 3 is not among"},
+        // Slices
+        {"used skin bones before the array", Keep, [](L& l) { l.Put32(l.frames[1] + 168, l.frameSkinBoneArray - 4); },
+         "used skin bones lie outside"},
+        {"used skin bones past the array", Keep, [](L& l) { l.Put32(l.frames[1] + 164, 2); },
+         "used skin bones lie outside the frame skin-bone array"},
+        {"skin-bone users past the array", Keep, [](L& l) { l.Put32(l.skinBones[0] + 68, 2); },
+         "users lie outside the skin-bone user array"},
+        {"skin-bone user names no used bone", Keep, [](L& l) { l.Put32(l.userArray + 4, 1); }, "names no used skin bone"},
+        {"frame skin-bone entry names no bone", Keep, [](L& l) { l.Put32(l.frameSkinBoneArray, l.skinBones[0] + 84); },
+         "frame skin-bone entry 0 names no skin bone"},
+        {"change entry past its table", Keep, [](L& l) { l.Put32(l.frames[1] + 16 + 12, 3); },
+         "change entry lies outside the draw-material change table"},
+        {"worked-out users beyond the user count",
+         [](Mv1Builder& b) {
+             b.skinBones[0].usersGiven = false;
+             b.skinBones[0].userCount = 0;
+         },
+         Leave, "has more users than its user count"},
+        // Data offsets
+        {"vertex data past the end", Keep, [](L& l) { l.Put32(l.frames[1] + 196, Size(l) - 20); }, "vertex data runs past"},
+        {"vertex stream past the end", Keep, [](L& l) { l.Put32(l.meshes[0] + 72, Size(l) - 3); }, "vertex stream runs past"},
+        {"list data past the end", Keep, [](L& l) { l.Put32(l.lists[0] + 24, Size(l) - 2); }, "data runs past the end"},
+        {"skinned list data outside", Keep, [](L& l) { l.Put32(l.lists[1] + 24, Size(l) - 1); }, "has its data outside"},
+        {"toon block outside", Keep, [](L& l) { l.Put32(l.materials[0] + 712, Size(l) - 8); }, "toon block lies outside"},
+        {"string table outside", Keep, [](L& l) { l.Put32(H::StringTableOffset, Size(l) - 4); }, "string table lies outside"},
+        // Header totals
+        {"position units short", Keep, [](L& l) { l.Put32(H::PositionUnitBytes, l.Get32(H::PositionUnitBytes) - 1); },
+         "position unit bytes"},
+        {"normals short", Keep, [](L& l) { l.Put32(H::FrameNormals, 2); }, "frame normals (2)"},
+        {"faces short", Keep, [](L& l) { l.Put32(H::MeshFaces, 3); }, "mesh faces (3)"},
+        {"vertex numbers short", Keep, [](L& l) { l.Put32(H::VertexNumbers, 11); }, "vertex numbers (11)"},
+        {"indices short", Keep, [](L& l) { l.Put32(H::Indices, 0); }, "indices (0)"},
+        {"rigid vertices short", Keep, [](L& l) { l.Put32(H::RigidVertices, 2); }, "rigid list vertices"},
+        {"4-bone vertices short", Keep, [](L& l) { l.Put32(H::Skin4Vertices, 2); }, "4-bone list vertices"},
+        {"8-bone vertices short", Keep, [](L& l) { l.Put32(H::Skin8Vertices, 0); }, "8-bone list vertices"},
+        {"free-bone bytes short", Keep, [](L& l) { l.Put32(H::FreeVertexBytes, 16 * 3); }, "free-bone list vertex bytes"},
+        // Strings
+        {"name outside the table", Keep, [](L& l) { l.Put32(l.frames[0] + 8, l.Get32(H::StringTableSize)); },
+         "string offset"},
+        {"name without terminator", Keep,
+         [](L& l) { l.Put8(l.stringTable + l.Get32(H::StringTableSize) - 1, 'x'); }, "no terminator"},
+        {"names overflow the wide area", Keep,
+         [](L& l) {
+             l.Put32(l.textures[0] + 8, l.Get32(l.frames[0] + 8));
+             l.Put32(l.lights[0] + 8, l.Get32(l.frames[0] + 8));
+         },
+         "wide string area"},
+        {"names overflow the multibyte area",
+         [](Mv1Builder& b) {
+             b.encoding = 1;
+             b.shareStrings = true;
+             b.frames[0].name.clear();
+             for (int i = 0; i < 12; ++i) b.frames[0].name += "\xE3\x83\x9C";
+             b.frames[1].name = b.lights[0].name = b.frames[0].name;
+         },
+         Leave, "multibyte string area"},
+        // Lists and meshes
+        {"more than 54 bones", [](Mv1Builder& b) { b.lists[1].bones.assign(55, 0); }, Leave, "55 bones, more than 54"},
+        {"index count not a multiple of 3", [](Mv1Builder& b) { b.lists[0].indices = {0, 1, 2, 0}; }, Leave,
+         "index count 4 is not a multiple of 3"},
+        {"index not below the vertex count", [](Mv1Builder& b) { b.lists[3].indices = {0, 1, 3}; }, Leave,
+         "index 2 is not below its vertex count 3"},
+        {"vertex number not below the mesh's count", [](Mv1Builder& b) { b.lists[2].vertexNumbers = {0, 1, 3}; },
+         Leave, "vertex number 2 is not below its mesh's vertex count 3"},
+        {"list bone not among the frame's", [](Mv1Builder& b) { b.lists[1].bones = {1}; }, Leave, "names bone 1 of 1"},
+        {"position index outside the frame", Keep, [](L& l) { l.Put16(l.meshStreams[0] + 2, 3); },
+         "names position 3 of 3"},
+        {"normal index outside the frame", Keep, [](L& l) { l.Put16(l.meshStreams[0] + 6 + 4, 7); },
+         "names normal 7 of 3"},
+        {"more triangles than faces", Keep, [](L& l) { l.Put32(l.meshes[0] + 68, 3); }, "more than its 3 faces"},
+        {"weight names no used bone", Keep, [](L& l) { l.Put8(l.frameData[1] + 36 + 2, 1); }, "weighted to bone 1 of 1"},
+        {"too many layers", Keep, [](L& l) { l.Put32(l.materials[0] + 88, 9); }, "has 9 layers"},
+        {"layer names no texture", Keep, [](L& l) { l.Put32(l.materials[0] + 92, 1); }, "layer 0 names no texture"},
+        {"toon texture names no texture", Keep, [](L& l) { l.Put32(l.toonBlocks[0] + 4, 1); }, "toon block names no texture"},
+        // Negative counts
+        {"negative frame count", Keep, [](L& l) { l.Put32(H::FrameCount, 0xFFFFFFFFu); }, "negative frame count"},
+        {"negative mesh count of a frame", Keep, [](L& l) { l.Put32(l.frames[1] + 148, 0xFFFFFFFFu); },
+         "meshes lie outside"},
+        {"negative position count", Keep, [](L& l) { l.Put32(l.frames[1] + 188, 0xFFFFFFFEu); },
+         "negative position or normal count"},
+        {"negative mesh vertex count", Keep, [](L& l) { l.Put32(l.meshes[0] + 64, 0xFFFFFFFFu); },
+         "negative vertex, face or list count"},
+        {"negative user count", Keep, [](L& l) { l.Put32(l.skinBones[0] + 68, 0xFFFFFFFFu); }, "negative user count"},
+        {"negative string table size", Keep, [](L& l) { l.Put32(H::StringTableSize, 0x80000000u); },
+         "negative string table size"},
+        // Sizes
+        {"model data beyond the kit's limit", Keep,
+         [](L& l) {
+             l.Put32(l.frames[1] + 188, 100000000);
+             l.Put32(H::PositionUnitBytes, 0x7FFFFFFF);
+         },
+         "more than the kit gives a model"},
+        {"body shorter than the header", Keep, [](L& l) { l.image.resize(200); }, "shorter than the header"},
+    };
+    return cases;
+}
+
+std::vector<uint8_t> MakeCaseFile(const MalformedCase& c) {
+    Mv1Builder b = MakeRichModel();
+    c.change(b);
+    Mv1Layout layout = b.Build();
+    c.patch(layout);
+    return layout.File();
+}
+
+TEST(Mv1Malformed, TheRichModelItselfIsValid) {
+    ReadModel m;
+    Read(MakeRichModel().File(), m);
+    ASSERT_TRUE(m.ok()) << m.error;
+    EXPECT_EQ(m.base->triangleLists.size(), 4u);
+}
+
+TEST(Mv1Malformed, EveryBrokenBoundIsRefusedForItsReason) {
+    for (const MalformedCase& c : Cases()) {
+        ReadModel m;
+        Read(MakeCaseFile(c), m);
+        EXPECT_FALSE(m.ok()) << c.what;
+        EXPECT_NE(m.error.find(c.reason), std::string::npos) << c.what << ": " << m.error;
+    }
+}
+
+TEST(Mv1Malformed, RefusedFilesLeaveNoModelBaseBehind) {
+    std::vector<uint8_t> file = MakeCaseFile(Cases().front());
+    ModelLoadRequest request;
+    request.image = file.data();
+    request.size = file.size();
+    ModelBaseHandle good = MV1ReadModelFile(request, 0);   // refused: no handle
+    EXPECT_EQ(good, -1);
+    std::vector<uint8_t> valid = MakeRichModel().File();
+    request.image = valid.data();
+    request.size = valid.size();
+    ModelBaseHandle first = MV1ReadModelFile(request, 0);
+    ASSERT_GE(first, 0);
+    for (const MalformedCase& c : Cases()) {
+        std::vector<uint8_t> bad = MakeCaseFile(c);
+        request.image = bad.data();
+        request.size = bad.size();
+        EXPECT_EQ(MV1ReadModelFile(request, 0), -1) << c.what;
+    }
+    request.image = valid.data();
+    request.size = valid.size();
+    ModelBaseHandle second = MV1ReadModelFile(request, 0);
+    EXPECT_EQ(second, first + 1) << "a refused file kept its handle";
+    ReleaseHandle(HANDLE_KIND_MODEL_BASE, first);
+    ReleaseHandle(HANDLE_KIND_MODEL_BASE, second);
+}
+
+TEST(Mv1Malformed, DamagedCompressedBodies) {
+    std::vector<uint8_t> valid = MakeRichModel().File();
+    struct Case {
+        const char* what;
+        std::function<void(std::vector<uint8_t>&)> damage;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"cut in the header", [](std::vector<uint8_t>& f) { f.resize(10); }, "cut short"},
+        {"cut in the stream", [](std::vector<uint8_t>& f) { f.resize(f.size() - 10); }, "claims"},
+        {"a reference before the start", [](std::vector<uint8_t>& f) { f[4 + 9] = 0xFF, f[4 + 10] = 0x00, f[4 + 11] = 9; },
+         "damaged"},
+        {"an unpacked size the stream cannot reach",
+         [](std::vector<uint8_t>& f) { f[4 + 3] = 0x7F; }, "cannot unpack"},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> file = valid;
+        c.damage(file);
+        ReadModel m;
+        Read(file, m);
+        EXPECT_FALSE(m.ok()) << c.what;
+        EXPECT_NE(m.error.find(c.reason), std::string::npos) << c.what << ": " << m.error;
+    }
+}
+
+#ifdef MV1DUMP_PATH
+// The tool that inspects model files says no, with exit code 1, to every
+// malformed file, and prints the valid one.
+TEST(Mv1Malformed, Mv1dumpExitsWithOneForEveryMalformedFile) {
+    std::filesystem::path dir = std::filesystem::temp_directory_path() / "vorlix_mv1dump_malformed";
+    std::filesystem::create_directories(dir);
+    auto run = [&](const std::vector<uint8_t>& bytes) {
+        std::filesystem::path path = dir / "case.mv1";
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
+        std::string command = std::string(MV1DUMP_PATH) + " " + path.string() + " > " + (dir / "out.json").string() +
+                              " 2> " + (dir / "err.txt").string();
+        int status = std::system(command.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    for (const MalformedCase& c : Cases()) EXPECT_EQ(run(MakeCaseFile(c)), 1) << c.what;
+    EXPECT_EQ(run(MakeRichModel().File()), 0);
+    std::ifstream out(dir / "out.json");
+    std::string json((std::istreambuf_iterator<char>(out)), std::istreambuf_iterator<char>());
+    EXPECT_NE(json.find("\"name\":\"Child\""), std::string::npos) << json.substr(0, 200);
+    EXPECT_NE(json.find("\"vertex_kind\":3"), std::string::npos);
+    EXPECT_NE(json.find("\"anim_sets\":[]"), std::string::npos);
+    std::filesystem::remove_all(dir);
+}
+#endif
+
+}  // namespace

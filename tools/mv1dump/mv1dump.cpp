@@ -1,0 +1,297 @@
+// mv1dump.cpp - prints what the kit read from an MV1 file as one JSON object.
+//
+// Usage: mv1dump FILE. The file is loaded through LoadModelFile, as the game
+// loads it; a file the reader refuses ends the tool with exit code 1 and the
+// reason on stderr. Names are printed as UTF-8. "world_matrix" is each
+// frame's rest pose (rows 0-2 the axes, row 3 the origin), built from the
+// frame's rest values and its parents' in the way the kit completes a base.
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "kit_math.h"
+#include "kit_model.h"
+#include "kit_model_base.h"
+#include "model/mv1_reader.h"
+
+namespace {
+
+// A small JSON writer: values are appended with commas where they belong.
+class Json {
+public:
+    std::string text;
+
+    void Open(char bracket) {
+        Separate();
+        text += bracket;
+        first_ = true;
+    }
+    void Close(char bracket) {
+        text += bracket;
+        first_ = false;
+    }
+    void Key(const char* key) {
+        Separate();
+        String(key);
+        text += ':';
+        first_ = true;   // the value follows without a comma
+    }
+    void Number(double v) {
+        Separate();
+        if (!std::isfinite(v)) {
+            text += "null";
+            return;
+        }
+        char buffer[32];
+        std::snprintf(buffer, sizeof buffer, "%.9g", v);
+        text += buffer;
+    }
+    void Bool(bool v) {
+        Separate();
+        text += v ? "true" : "false";
+    }
+    void Null() {
+        Separate();
+        text += "null";
+    }
+    void Text(const std::string& s) {
+        Separate();
+        String(s.c_str());
+    }
+    void Vector(KitVector v) {
+        Open('[');
+        Number(v.x);
+        Number(v.y);
+        Number(v.z);
+        Close(']');
+    }
+    template <typename T> void Numbers(const T* values, size_t count) {
+        Open('[');
+        for (size_t i = 0; i < count; ++i) Number(double(values[i]));
+        Close(']');
+    }
+
+private:
+    void Separate() {
+        if (!first_) text += ',';
+        first_ = false;
+    }
+    void String(const char* s) {
+        text += '"';
+        for (const unsigned char* p = reinterpret_cast<const unsigned char*>(s); *p; ++p) {
+            if (*p == '"' || *p == '\\') {
+                text += '\\';
+                text += char(*p);
+            } else if (*p < 0x20) {
+                char buffer[8];
+                std::snprintf(buffer, sizeof buffer, "\\u%04x", *p);
+                text += buffer;
+            } else {
+                text += char(*p);
+            }
+        }
+        text += '"';
+    }
+    bool first_ = true;
+};
+
+std::string Name(const ModelBase& base, ModelString s) { return ConvertWideToUtf8(base.Wide(s)); }
+
+void DumpFrames(Json& j, const ModelBase& base) {
+    std::vector<Matrix4> world(base.frames.size());
+    j.Key("frames");
+    j.Open('[');
+    for (size_t k = 0; k < base.frames.size(); ++k) {
+        const ModelFrame& f = base.frames[k];
+        Matrix4 local = MakeFrameRestMatrix(f, nullptr);
+        world[k] = f.parent >= 0 ? MultiplyMatrix(local, world[size_t(f.parent)]) : local;
+        j.Open('{');
+        j.Key("name"), j.Text(Name(base, f.name));
+        j.Key("parent"), j.Number(f.parent);
+        j.Key("translation"), j.Vector(f.translation);
+        j.Key("scale"), j.Vector(f.scale);
+        j.Key("rotation"), j.Vector(f.rotation);
+        j.Key("rotation_order"), j.Number(f.rotationOrder);
+        j.Key("flags"), j.Number(f.flags);
+        j.Key("world_matrix"), j.Numbers(&world[k].m[0][0], 16);
+        j.Key("positions");
+        j.Open('[');
+        for (int32_t i = 0; i < f.positionCount; ++i) j.Vector(base.positions[size_t(f.firstPosition + i)]);
+        j.Close(']');
+        j.Key("weights");
+        j.Open('[');
+        const bool weighted = !(f.vertexFlags & FRAME_VERTEX_NO_WEIGHTS) && f.maxBonesPerVertex > 0;
+        for (int32_t i = 0; i < f.positionCount; ++i) {
+            j.Open('[');
+            for (int32_t b = 0; weighted && b < f.maxBonesPerVertex; ++b) {
+                const BoneWeight& w = base.weights[size_t(f.firstWeight) + size_t(i) * size_t(f.maxBonesPerVertex) + size_t(b)];
+                if (w.bone < 0) break;
+                j.Open('[');
+                j.Number(w.bone);
+                j.Number(w.weight);
+                j.Close(']');
+            }
+            j.Close(']');
+        }
+        j.Close(']');
+        j.Key("normals");
+        j.Open('[');
+        for (int32_t i = 0; i < f.normalCount; ++i) j.Vector(base.normals[size_t(f.firstNormal + i)].normal);
+        j.Close(']');
+        j.Close('}');
+    }
+    j.Close(']');
+}
+
+void DumpMaterials(Json& j, const ModelBase& base) {
+    j.Key("materials");
+    j.Open('[');
+    for (const ModelMaterial& m : base.materials) {
+        j.Open('{');
+        j.Key("name"), j.Text(Name(base, m.name));
+        j.Key("diffuse"), j.Numbers(&m.diffuse.r, 4);
+        j.Key("blend_mode"), j.Number(m.blendMode);
+        j.Key("blend_param"), j.Number(m.blendParam);
+        j.Key("diffuse_textures");
+        j.Open('[');
+        for (int32_t i = 0; i < m.diffuseLayerCount; ++i) j.Number(m.diffuseLayers[size_t(i)].texture);
+        j.Close(']');
+        j.Key("normal_map_count"), j.Number(m.normalLayerCount);
+        j.Key("toon_type"), j.Number(m.toonType);
+        j.Close('}');
+    }
+    j.Close(']');
+    j.Key("textures");
+    j.Open('[');
+    for (const ModelTexture& t : base.textures) {
+        j.Open('{');
+        j.Key("name"), j.Text(Name(base, t.name));
+        j.Key("color_path");
+        if (t.colorPath.Present()) j.Text(Name(base, t.colorPath));
+        else j.Null();
+        j.Key("width"), j.Number(t.width);
+        j.Key("height"), j.Number(t.height);
+        j.Key("builtin"), j.Bool(t.builtin);
+        j.Close('}');
+    }
+    j.Close(']');
+    j.Key("lights");
+    j.Open('[');
+    for (const ModelLight& l : base.lights) {
+        j.Open('{');
+        j.Key("name"), j.Text(Name(base, l.name));
+        j.Close('}');
+    }
+    j.Close(']');
+}
+
+void DumpMeshes(Json& j, const ModelBase& base) {
+    j.Key("meshes");
+    j.Open('[');
+    for (size_t k = 0; k < base.meshes.size(); ++k) {
+        const ModelMesh& m = base.meshes[k];
+        j.Open('{');
+        j.Key("frame"), j.Number(m.frame);
+        j.Key("material"), j.Number(m.material);
+        j.Key("vertex_count"), j.Number(m.vertexCount);
+        j.Key("face_count"), j.Number(m.faceCount);
+        j.Key("semi_transparent"), j.Bool(IsMeshSemiTransparent(base, int(k)));
+        j.Key("vertices");
+        j.Open('[');
+        for (int32_t i = 0; i < m.vertexCount; ++i) {
+            const MeshVertex& v = base.meshVertices[size_t(m.firstVertex + i)];
+            const ModelFrame& f = base.frames[size_t(m.frame)];
+            j.Open('{');
+            j.Key("position"), j.Vector(base.positions[size_t(f.firstPosition) + v.positionIndex]);
+            j.Key("normal"), j.Vector(base.normals[size_t(f.firstNormal) + v.normalIndex].normal);
+            j.Key("diffuse"), j.Numbers(v.diffuse.data(), 4);
+            j.Key("specular"), j.Numbers(v.specular.data(), 4);
+            j.Key("toon_edge"), j.Number(v.toonEdge);
+            j.Key("uv");
+            j.Open('[');
+            for (int32_t s = 0; s < m.uvSetCount; ++s) {
+                const UvPair& uv = base.uvs[size_t(m.firstUv) + size_t(i) * size_t(m.uvSetCount) + size_t(s)];
+                j.Open('[');
+                j.Number(uv.u);
+                j.Number(uv.v);
+                j.Close(']');
+            }
+            j.Close(']');
+            j.Close('}');
+        }
+        j.Close(']');
+        j.Close('}');
+    }
+    j.Close(']');
+}
+
+void DumpTriangleLists(Json& j, const ModelBase& base) {
+    j.Key("triangle_lists");
+    j.Open('[');
+    for (size_t k = 0; k < base.triangleLists.size(); ++k) {
+        const ModelTriangleList& l = base.triangleLists[k];
+        j.Open('{');
+        j.Key("mesh"), j.Number(l.mesh);
+        j.Key("kind"), j.Number(l.kind);
+        j.Key("vertex_kind"), j.Number(GetTriangleListVertexKindOf(base, int(k)));
+        j.Key("vertex_count"), j.Number(l.vertexCount);
+        j.Key("index_count"), j.Number(l.indexCount);
+        j.Key("bones"), j.Numbers(base.listBones.data() + l.bones.start, size_t(l.bones.count));
+        j.Key("vertex_numbers"), j.Numbers(base.vertexNumbers.data() + l.firstVertexNumber, size_t(l.vertexCount));
+        j.Key("indices"), j.Numbers(base.indices.data() + l.firstIndex, size_t(l.indexCount));
+        j.Key("outline_count"), j.Number(l.outlineCount);
+        j.Close('}');
+    }
+    j.Close(']');
+    j.Key("skin_bones");
+    j.Open('[');
+    for (const ModelSkinBone& b : base.skinBones) {
+        j.Open('{');
+        j.Key("frame"), j.Number(b.frame);
+        j.Key("users");
+        j.Open('[');
+        for (int32_t i = 0; i < b.users.count; ++i) {
+            const SkinBoneUser& u = base.skinBoneUsers[size_t(b.users.start + i)];
+            j.Open('[');
+            j.Number(u.frame);
+            j.Number(u.position);
+            j.Close(']');
+        }
+        j.Close(']');
+        j.Close('}');
+    }
+    j.Close(']');
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: mv1dump FILE\n");
+        return 2;
+    }
+    ModelHandle model = LoadModelFile(argv[1]);
+    if (model < 0) {
+        const char* why = MV1LastReadError();
+        std::fprintf(stderr, "mv1dump: %s: %s\n", argv[1], *why ? why : "the file cannot be read");
+        return 1;
+    }
+    const ModelBase& base = *GetModelBase(GetModelBaseOfModel(model));
+    Json j;
+    j.Open('{');
+    DumpFrames(j, base);
+    DumpMaterials(j, base);
+    DumpMeshes(j, base);
+    DumpTriangleLists(j, base);
+    // Animations, shapes and physics are not read yet.
+    for (const char* key : {"anim_sets", "shapes", "physics"}) {
+        j.Key(key);
+        j.Open('[');
+        j.Close(']');
+    }
+    j.Close('}');
+    std::printf("%s\n", j.text.c_str());
+    ReleaseModel(model);
+    return 0;
+}
