@@ -272,4 +272,19 @@ TEST(Mv1Meshes, TheFaceNormalPassMakesMissingNormals) {
     EXPECT_NE(m.base->frames[0].flags & FRAME_HAS_TANGENTS, 0u);
 }
 
+// Asked to remake normals, the pass starts from the file's own: the
+// triangle's stored (0, 0, -1) plus its face normal (0, 0, 1) cancel out
+// and end as (-1, -1, -1). Without the option the file's normals stand.
+TEST(Mv1Meshes, RemakingNormalsAddsToTheFilesOwn) {
+    for (int remake : {0, 1}) {
+        ReadSettings settings;
+        settings.options.RemakeNormals = remake;
+        ReadModel m;
+        Read(MakeTriangleModel().File(), m, settings);
+        ASSERT_TRUE(m.ok()) << m.error;
+        EXPECT_EQ(m.base->normals[0].normal.x, remake ? -1.0f : 0.0f);
+        EXPECT_EQ(m.base->normals[0].normal.z, -1.0f);
+    }
+}
+
 }  // namespace

@@ -66,6 +66,12 @@ public:
         Number(v.z);
         Close(']');
     }
+    void Pair(double a, double b) {
+        Open('[');
+        Number(a);
+        Number(b);
+        Close(']');
+    }
     template <typename T> void Numbers(const T* values, size_t count) {
         Open('[');
         for (size_t i = 0; i < count; ++i) Number(double(values[i]));
@@ -127,10 +133,7 @@ void DumpFrames(Json& j, const ModelBase& base) {
             for (int32_t b = 0; weighted && b < f.maxBonesPerVertex; ++b) {
                 const BoneWeight& w = base.weights[size_t(f.firstWeight) + size_t(i) * size_t(f.maxBonesPerVertex) + size_t(b)];
                 if (w.bone < 0) break;
-                j.Open('[');
-                j.Number(w.bone);
-                j.Number(w.weight);
-                j.Close(']');
+                j.Pair(w.bone, w.weight);
             }
             j.Close(']');
         }
@@ -212,10 +215,7 @@ void DumpMeshes(Json& j, const ModelBase& base) {
             j.Open('[');
             for (int32_t s = 0; s < m.uvSetCount; ++s) {
                 const UvPair& uv = base.uvs[size_t(m.firstUv) + size_t(i) * size_t(m.uvSetCount) + size_t(s)];
-                j.Open('[');
-                j.Number(uv.u);
-                j.Number(uv.v);
-                j.Close(']');
+                j.Pair(uv.u, uv.v);
             }
             j.Close(']');
             j.Close('}');
@@ -253,10 +253,7 @@ void DumpTriangleLists(Json& j, const ModelBase& base) {
         j.Open('[');
         for (int32_t i = 0; i < b.users.count; ++i) {
             const SkinBoneUser& u = base.skinBoneUsers[size_t(b.users.start + i)];
-            j.Open('[');
-            j.Number(u.frame);
-            j.Number(u.position);
-            j.Close(']');
+            j.Pair(u.frame, u.position);
         }
         j.Close(']');
         j.Close('}');
