@@ -41,3 +41,21 @@ enum { KIT_PARTICLE_BLEND_ALPHA = 0, KIT_PARTICLE_BLEND_ADD = 1 };
 enum { KIT_SPRITE_DOT = 0, KIT_SPRITE_STREAK = 1, KIT_SPRITE_RING = 2 };
 void Backend_DrawParticles(const KitParticleVertex* vertices, int count, int blendMode, const Matrix4& view,
                            const Matrix4& projection);
+
+// Textures. A texture is a non-zero id; 0 means none (the null backend keeps
+// no textures, and a failed upload gives 0). Pixels are rows top to bottom,
+// tightly packed; channels is 4 (RGBA) or 1 (coverage: drawn as white with
+// that alpha, for glyph atlases). The core keeps its own copy of the pixels.
+unsigned Backend_CreateTexture(int width, int height, int channels, const unsigned char* pixels);
+void Backend_UpdateTexture(unsigned texture, int width, int height, int channels, const unsigned char* pixels);
+void Backend_ReleaseTexture(unsigned texture);
+
+// Textured quads in screen pixels; u and v are texel coordinates (0..width,
+// 0..height). The colour multiplies every texel. useAlpha 0 draws the texels
+// opaque (their alpha ignored); 1 blends by it.
+struct KitQuad {
+    float x1, y1, x2, y2;
+    float u1, v1, u2, v2;
+};
+void Backend_DrawQuads(unsigned texture, const KitQuad* quads, int count, PackedColor color, int useAlpha,
+                       int mode, int param);

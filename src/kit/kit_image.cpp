@@ -1,27 +1,59 @@
 // kit_image.cpp - images: decoding and the handle table.
+//
+// The table is backend-free: an image keeps its decoded pixels, so sizes are
+// real on every backend, and the backend's texture is made at the first draw
+// (an image may be loaded before the kit starts).
 #include "kit_image.h"
 #include "kit_draw2d.h"
 #include "kit_backend.h"
+#include "kit_handles.h"
+#include "image_decode.h"
+
+namespace {
+
+struct Image {
+    DecodedImage pixels;
+    unsigned texture = 0;
+    ~Image() {
+        if (texture) Backend_ReleaseTexture(texture);
+    }
+};
+
+HandleTable<Image> g_images;
+
+}  // namespace
 
 ImageHandle LoadImageFile(const char* path, int reverse) {
     KitRecord("LoadImageFile", {double(reverse)}, path);
-    return -1;
+    auto image = std::make_unique<Image>();
+    if (!path || DecodeImageFile(path, image->pixels) != 0) return -1;
+    return g_images.Create(std::move(image));
 }
 
-int GetImageSize(ImageHandle /*image*/, int* width, int* height) {
-    if (width) *width = 0;
-    if (height) *height = 0;
-    return -1;
+int GetImageSize(ImageHandle handle, int* width, int* height) {
+    const Image* image = g_images.Get(handle);
+    if (width) *width = image ? image->pixels.width : 0;
+    if (height) *height = image ? image->pixels.height : 0;
+    return image ? 0 : -1;
 }
 
 int ReleaseImage(ImageHandle image) {
     KitRecord("ReleaseImage", {double(image)});
-    return -1;
+    return g_images.Release(image);
 }
 
-int DrawImage(int x, int y, ImageHandle image, int transparent) {
-    KitRecord("DrawImage", {double(x), double(y), double(image), double(transparent)});
-    return -1;
+int DrawImage(int x, int y, ImageHandle handle, int transparent) {
+    KitRecord("DrawImage", {double(x), double(y), double(handle), double(transparent)});
+    Image* image = g_images.Get(handle);
+    if (!IsKitInitialized() || !image) return -1;
+    const DecodedImage& p = image->pixels;
+    if (!image->texture) image->texture = Backend_CreateTexture(p.width, p.height, 4, p.rgba.data());
+    if (!image->texture) return 0;
+    int mode = 0, param = 255;
+    KitGetBlend(&mode, &param);
+    KitQuad quad{float(x), float(y), float(x + p.width), float(y + p.height), 0, 0, float(p.width), float(p.height)};
+    Backend_DrawQuads(image->texture, &quad, 1, 0xFFFFFFFFu, transparent ? 1 : 0, mode, param);
+    return 0;
 }
 
-void KitImages_ReleaseAll() {}
+void KitImages_ReleaseAll() { g_images.Clear(); }

@@ -1,9 +1,9 @@
 // kit_text.cpp - font registration, face and size state, text drawing.
 //
-// The core keeps the state and records the calls; glyph rendering belongs to
-// the backend.
+// The core keeps the state, records the calls and lays the glyphs out
+// (kit_font.cpp); the backend draws the quads from the glyph atlas.
 #include "kit_text.h"
-#include "kit_backend.h"
+#include "kit_font.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -11,17 +11,15 @@
 #include <vector>
 
 static int g_textSize = 16;
-static std::string g_fontFace;
 
 int AddFontResourceA(const char* path) {
     KitRecord("AddFontResourceA", {}, path);
-    return 0;
+    return KitFont_Register(path);
 }
 
 int SetFontFace(const char* family, int charset) {
     KitRecord("SetFontFace", {double(charset)}, family);
-    g_fontFace = family ? family : "";
-    return -1;
+    return KitFont_Select(family);
 }
 
 int SetTextSize(int pixels) {
@@ -33,10 +31,39 @@ int SetTextSize(int pixels) {
 
 int GetTextSize() { return g_textSize; }
 
+// Draws a laid-out text; a non-zero edge colour first draws it shifted by one
+// pixel in the eight directions, which gives a one-pixel outline.
+static int DrawText(int x, int y, const char* text, PackedColor color, PackedColor edgeColor) {
+    int mode = 0, param = 255;
+    KitGetBlend(&mode, &param);
+    std::vector<KitQuad> quads;
+    unsigned texture = 0;
+    KitFont_Layout(text, g_textSize, x, y, &quads, &texture);
+    if (!texture || quads.empty()) return 0;
+    if (edgeColor != 0) {
+        std::vector<KitQuad> shifted(quads.size());
+        for (int dy = -1; dy <= 1; ++dy) {
+            for (int dx = -1; dx <= 1; ++dx) {
+                if (dx == 0 && dy == 0) continue;
+                for (size_t i = 0; i < quads.size(); ++i) {
+                    shifted[i] = quads[i];
+                    shifted[i].x1 += float(dx);
+                    shifted[i].x2 += float(dx);
+                    shifted[i].y1 += float(dy);
+                    shifted[i].y2 += float(dy);
+                }
+                Backend_DrawQuads(texture, shifted.data(), int(shifted.size()), edgeColor, 1, mode, param);
+            }
+        }
+    }
+    Backend_DrawQuads(texture, quads.data(), int(quads.size()), color, 1, mode, param);
+    return 0;
+}
+
 int DrawPlainText(int x, int y, const char* text, PackedColor color, PackedColor edgeColor) {
     KitRecord("DrawPlainText", {double(x), double(y), double(color), double(edgeColor)}, text);
     if (!IsKitInitialized() || !text) return -1;
-    return 0;
+    return DrawText(x, y, text, color, edgeColor);
 }
 
 int DrawFormattedText(int x, int y, PackedColor color, const char* format, ...) {
@@ -56,13 +83,12 @@ int DrawFormattedText(int x, int y, PackedColor color, const char* format, ...) 
     va_end(args);
     KitRecord("DrawFormattedText", {double(x), double(y), double(color)}, text.c_str());
     if (!IsKitInitialized()) return -1;
-    return 0;
+    return DrawText(x, y, text.c_str(), color, 0);
 }
 
-int GetTextWidth(const char* text) {
-    if (!text) return 0;
-    // Without a rasteriser: half the size per byte, a fair guess for Latin text.
-    return static_cast<int>(std::char_traits<char>::length(text)) * g_textSize / 2;
-}
+int GetTextWidth(const char* text) { return KitFont_Layout(text, g_textSize, 0, 0, nullptr, nullptr); }
 
-void KitFonts_ReleaseAll() { g_textSize = 16; }
+void KitFonts_ReleaseAll() {
+    g_textSize = 16;
+    KitFont_ReleaseAtlases();
+}

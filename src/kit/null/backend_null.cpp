@@ -70,3 +70,8 @@ void Backend_FillRect(int, int, int, int, PackedColor, int, int) {}
 void Backend_Line(int, int, int, int, PackedColor, int, int, int) {}
 
 void Backend_DrawParticles(const KitParticleVertex*, int, int, const Matrix4&, const Matrix4&) {}
+
+unsigned Backend_CreateTexture(int, int, int, const unsigned char*) { return 0; }
+void Backend_UpdateTexture(unsigned, int, int, int, const unsigned char*) {}
+void Backend_ReleaseTexture(unsigned) {}
+void Backend_DrawQuads(unsigned, const KitQuad*, int, PackedColor, int, int, int) {}

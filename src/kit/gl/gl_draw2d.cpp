@@ -1,0 +1,326 @@
+// gl_draw2d.cpp - the gl backend's 2D drawing: boxes, lines, images and glyph
+// quads in screen pixels, batched into as few draw calls as the blend modes
+// and textures allow, and the kit's base GL state.
+//
+// The projection maps the drawing screen (0..width, 0..height, y down) onto
+// the whole drawable, so a box from (x1, y1) to (x2, y2) covers exactly the
+// pixels whose centres (x + 0.5, y + 0.5) lie inside it.
+#include "gl_internal.h"
+
+#include <cmath>
+#include <cstdio>
+#include <unordered_map>
+
+namespace {
+
+struct Vertex {
+    float x, y, u, v;
+    unsigned char r, g, b, a;
+};
+
+// How a batch meets the picture below it.
+enum class Blend { Opaque, Alpha, Add };
+
+struct TextureInfo {
+    int width = 0, height = 0;
+};
+
+struct Renderer {
+    GLuint program = 0, vao = 0, vbo = 0, white = 0;
+    GLint uScreen = -1, uUseAlpha = -1;
+    int screenWidth = 0, screenHeight = 0;
+    std::unordered_map<GLuint, TextureInfo> textures;
+    std::vector<Vertex> vertices;
+    // State of the batch in `vertices`.
+    GLuint texture = 0;
+    Blend blend = Blend::Opaque;
+    bool useAlpha = false;
+};
+Renderer g_r;
+
+const char* const kVertexShader = R"(#version 330 core
+layout(location = 0) in vec2 aPosition;
+layout(location = 1) in vec2 aTexCoord;
+layout(location = 2) in vec4 aColor;
+uniform vec2 uScreen;
+out vec2 vTexCoord;
+out vec4 vColor;
+void main() {
+    vec2 p = aPosition / uScreen * 2.0 - 1.0;
+    gl_Position = vec4(p.x, -p.y, 0.0, 1.0);
+    vTexCoord = aTexCoord;
+    vColor = aColor;
+}
+)";
+
+const char* const kFragmentShader = R"(#version 330 core
+in vec2 vTexCoord;
+in vec4 vColor;
+uniform sampler2D uTexture;
+uniform float uUseAlpha;
+out vec4 fragColor;
+void main() {
+    vec4 t = texture(uTexture, vTexCoord);
+    t.a = mix(1.0, t.a, uUseAlpha);
+    fragColor = vColor * t;
+}
+)";
+
+GLuint Compile(GLenum kind, const char* source) {
+    GLuint shader = glCreateShader(kind);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {};
+        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+        std::fprintf(stderr, "kit: the 2D shader does not compile: %s\n", log);
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+Blend BlendFor(int mode, bool useAlpha) {
+    if (mode == 2) return Blend::Add;
+    if (mode == 1 || useAlpha) return Blend::Alpha;
+    return Blend::Opaque;
+}
+
+void Batch(GLuint texture, Blend blend, bool useAlpha) {
+    if (!g_r.vertices.empty() && (texture != g_r.texture || blend != g_r.blend || useAlpha != g_r.useAlpha))
+        Gl2D_Flush();
+    g_r.texture = texture;
+    g_r.blend = blend;
+    g_r.useAlpha = useAlpha;
+}
+
+// Appends one quad (corners in screen pixels, texture coordinates 0..1) as
+// two triangles; corners a, b, c, d go round the quad.
+void PushQuad(const float (&px)[4], const float (&py)[4], const float (&tu)[4], const float (&tv)[4], PackedColor color,
+              unsigned char alpha) {
+    unsigned char r = (color >> 16) & 0xFF, g = (color >> 8) & 0xFF, b = color & 0xFF;
+    const int order[6] = {0, 1, 2, 0, 2, 3};
+    for (int i : order) g_r.vertices.push_back({px[i], py[i], tu[i], tv[i], r, g, b, alpha});
+}
+
+void PushRect(float x1, float y1, float x2, float y2, float u1, float v1, float u2, float v2, PackedColor color,
+              unsigned char alpha) {
+    PushQuad({x1, x2, x2, x1}, {y1, y1, y2, y2}, {u1, u2, u2, u1}, {v1, v1, v2, v2}, color, alpha);
+}
+
+unsigned char AlphaFor(int mode, int param) { return static_cast<unsigned char>(mode == 0 ? 255 : param); }
+
+void SetTextureFormat(int channels) {
+    if (channels == 1) {
+        // Coverage: white with the coverage as alpha, so glyphs take the colour.
+        const GLint swizzle[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
+        glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+    }
+}
+
+}  // namespace
+
+bool Gl2D_Init(int screenWidth, int screenHeight) {
+    g_r = Renderer{};
+    g_r.screenWidth = screenWidth;
+    g_r.screenHeight = screenHeight;
+    GLuint vs = Compile(GL_VERTEX_SHADER, kVertexShader);
+    GLuint fs = Compile(GL_FRAGMENT_SHADER, kFragmentShader);
+    if (!vs || !fs) return false;
+    g_r.program = glCreateProgram();
+    glAttachShader(g_r.program, vs);
+    glAttachShader(g_r.program, fs);
+    glLinkProgram(g_r.program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint linked = 0;
+    glGetProgramiv(g_r.program, GL_LINK_STATUS, &linked);
+    if (!linked) {
+        std::fprintf(stderr, "kit: the 2D shader does not link\n");
+        return false;
+    }
+    g_r.uScreen = glGetUniformLocation(g_r.program, "uScreen");
+    g_r.uUseAlpha = glGetUniformLocation(g_r.program, "uUseAlpha");
+    glUseProgram(g_r.program);
+    glUniform1i(glGetUniformLocation(g_r.program, "uTexture"), 0);
+
+    glGenVertexArrays(1, &g_r.vao);
+    glGenBuffers(1, &g_r.vbo);
+    glBindVertexArray(g_r.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, g_r.vbo);
+    glEnableVertexAttribArray(0);
+    glEnableVertexAttribArray(1);
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, x)));
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, u)));
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, r)));
+
+    const unsigned char white[4] = {255, 255, 255, 255};
+    g_r.white = Backend_CreateTexture(1, 1, 4, white);
+    Gl2D_ApplyBaseState();
+    return g_r.white != 0 && glGetError() == GL_NO_ERROR;
+}
+
+void Gl2D_Shutdown() {
+    g_r.vertices.clear();
+    for (auto& [id, info] : g_r.textures) glDeleteTextures(1, &id);
+    if (g_r.vbo) glDeleteBuffers(1, &g_r.vbo);
+    if (g_r.vao) glDeleteVertexArrays(1, &g_r.vao);
+    if (g_r.program) glDeleteProgram(g_r.program);
+    g_r = Renderer{};
+}
+
+void Gl2D_Flush() {
+    if (g_r.vertices.empty()) return;
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(GlWindow().window, &w, &h);
+    glViewport(0, 0, w, h);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_SCISSOR_TEST);
+    switch (g_r.blend) {
+    case Blend::Opaque: glDisable(GL_BLEND); break;
+    case Blend::Alpha:
+        glEnable(GL_BLEND);
+        glBlendEquation(GL_FUNC_ADD);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        break;
+    case Blend::Add:
+        glEnable(GL_BLEND);
+        glBlendEquation(GL_FUNC_ADD);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+        break;
+    }
+    glUseProgram(g_r.program);
+    glUniform2f(g_r.uScreen, float(g_r.screenWidth), float(g_r.screenHeight));
+    glUniform1f(g_r.uUseAlpha, g_r.useAlpha ? 1.0f : 0.0f);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, g_r.texture);
+    glBindVertexArray(g_r.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, g_r.vbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(g_r.vertices.size() * sizeof(Vertex)), g_r.vertices.data(),
+                 GL_STREAM_DRAW);
+    glDrawArrays(GL_TRIANGLES, 0, GLsizei(g_r.vertices.size()));
+    g_r.vertices.clear();
+}
+
+void Gl2D_ApplyBaseState() {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(GlWindow().window, &w, &h);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, w, h);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_BLEND);
+    glDisable(GL_STENCIL_TEST);
+    glDisable(GL_PRIMITIVE_RESTART);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glUseProgram(g_r.program);
+    glBindVertexArray(g_r.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, g_r.vbo);
+}
+
+// ---- Backend ------------------------------------------------------------------------------
+
+void Backend_ReapplyState() { Gl2D_ApplyBaseState(); }
+
+void Backend_Clear() {
+    Gl2D_Flush();
+    const KitConfig& c = KitGetConfig();
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_TRUE);
+    glClearColor(float(c.clearR) / 255.0f, float(c.clearG) / 255.0f, float(c.clearB) / 255.0f, 1.0f);
+    glClearDepth(1.0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+void Backend_FillRect(int x1, int y1, int x2, int y2, PackedColor color, int mode, int param) {
+    if (x2 <= x1 || y2 <= y1) return;
+    Batch(g_r.white, BlendFor(mode, false), false);
+    PushRect(float(x1), float(y1), float(x2), float(y2), 0, 0, 1, 1, color, AlphaFor(mode, param));
+}
+
+void Backend_Line(int x1, int y1, int x2, int y2, PackedColor color, int thickness, int mode, int param) {
+    // A band of the given thickness round the line through the pixel centres,
+    // from the first pixel up to (not including) the last, so a line of
+    // thickness 1 along a row or column covers exactly the pixels it names.
+    float dx = float(x2 - x1), dy = float(y2 - y1);
+    float length = std::sqrt(dx * dx + dy * dy);
+    if (length == 0.0f) return;
+    dx /= length;
+    dy /= length;
+    float half = float(thickness) * 0.5f;
+    float ax = float(x1) + 0.5f - dx * 0.5f, ay = float(y1) + 0.5f - dy * 0.5f;
+    float bx = float(x2) + 0.5f - dx * 0.5f, by = float(y2) + 0.5f - dy * 0.5f;
+    float nx = -dy * half, ny = dx * half;
+    Batch(g_r.white, BlendFor(mode, false), false);
+    PushQuad({ax + nx, bx + nx, bx - nx, ax - nx}, {ay + ny, by + ny, by - ny, ay - ny}, {0, 1, 1, 0}, {0, 0, 1, 1},
+             color, AlphaFor(mode, param));
+}
+
+unsigned Backend_CreateTexture(int width, int height, int channels, const unsigned char* pixels) {
+    if (width <= 0 || height <= 0 || (channels != 1 && channels != 4) || !pixels) return 0;
+    GLuint id = 0;
+    glGenTextures(1, &id);
+    glBindTexture(GL_TEXTURE_2D, id);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    SetTextureFormat(channels);
+    GLenum format = channels == 1 ? GL_RED : GL_RGBA;
+    glTexImage2D(GL_TEXTURE_2D, 0, channels == 1 ? GL_R8 : GL_RGBA8, width, height, 0, format, GL_UNSIGNED_BYTE, pixels);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    if (glGetError() != GL_NO_ERROR) {
+        glDeleteTextures(1, &id);
+        return 0;
+    }
+    g_r.textures[id] = {width, height};
+    return id;
+}
+
+void Backend_UpdateTexture(unsigned texture, int width, int height, int channels, const unsigned char* pixels) {
+    auto it = g_r.textures.find(texture);
+    if (it == g_r.textures.end() || it->second.width != width || it->second.height != height || !pixels) return;
+    Gl2D_Flush();   // a batch drawn with the old pixels must be drawn first
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, channels == 1 ? GL_RED : GL_RGBA, GL_UNSIGNED_BYTE,
+                    pixels);
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+void Backend_ReleaseTexture(unsigned texture) {
+    auto it = g_r.textures.find(texture);
+    if (it == g_r.textures.end()) return;
+    if (g_r.texture == texture) Gl2D_Flush();
+    glDeleteTextures(1, &texture);
+    g_r.textures.erase(it);
+}
+
+void Backend_DrawQuads(unsigned texture, const KitQuad* quads, int count, PackedColor color, int useAlpha, int mode,
+                       int param) {
+    auto it = g_r.textures.find(texture);
+    if (it == g_r.textures.end() || !quads || count <= 0) return;
+    float su = 1.0f / float(it->second.width), sv = 1.0f / float(it->second.height);
+    Batch(texture, BlendFor(mode, useAlpha != 0), useAlpha != 0);
+    unsigned char alpha = AlphaFor(mode, param);   // a colour's own alpha byte is ignored, as in every 2D call
+    for (int i = 0; i < count; ++i) {
+        const KitQuad& q = quads[i];
+        PushRect(q.x1, q.y1, q.x2, q.y2, q.u1 * su, q.v1 * sv, q.u2 * su, q.v2 * sv, color, alpha);
+    }
+}

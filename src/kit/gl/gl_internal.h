@@ -1,0 +1,48 @@
+// gl_internal.h - what the gl backend's files share; never seen by the game.
+//
+// One GL context serves every OS window of the kit: the main window and the
+// panel windows that the ImGui glue opens beside it. Whoever makes another
+// window current puts the main window back before returning.
+#pragma once
+
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/gl.h>
+#include <GL/glext.h>
+#include <SDL.h>
+
+#include <string>
+#include <vector>
+
+#include "kit_backend.h"
+
+struct GlWindowState {
+    SDL_Window* window = nullptr;   // the main window
+    SDL_GLContext context = nullptr;
+    int width = 0, height = 0;      // the drawing screen (client area) in pixels
+    bool closeRequested = false;
+    bool pacing = true;             // FlipScreen keeps to the refresh rate
+    int refreshRate = 60;
+    WindowMessageHook hook = nullptr;
+};
+GlWindowState& GlWindow();
+
+// The kit's 2D renderer (gl_draw2d.cpp).
+bool Gl2D_Init(int screenWidth, int screenHeight);
+void Gl2D_Shutdown();
+void Gl2D_Flush();             // draws what is batched; call before any foreign drawing or a flip
+void Gl2D_ApplyBaseState();    // the kit's whole GL state, set again from nothing
+
+// SDL scancode to the kit's key code (DirectInput scan code); 0 for keys the
+// kit does not know (gl_keymap.cpp).
+int GlKeyCodeFromScancode(SDL_Scancode scancode);
+
+// Reads the current draw framebuffer's back buffer (w x h from the bottom-left)
+// and writes it as a PNG with rows top to bottom (gl_capture.cpp).
+int GlCaptureBackBuffer(int width, int height, const std::string& path);
+
+// Desktop origin of one of the kit's windows (client area), by SDL window id.
+bool GlWindowOriginById(Uint32 windowId, int* x, int* y);
+
+// Closes the ImGui glue's panel windows (gl_imgui.cpp); the kit's shut-down
+// calls it in case the game did not shut its panels down first.
+void GlImGui_DestroyWindows();

@@ -1,0 +1,36 @@
+// kit_gl_test.h - the gl backend's hooks for screen tests and benchmarks.
+//
+// Only programs linked with the gl backend (vorlix_kit_window with gl/)
+// include this. Desktop coordinates are those of GetWindowOrigin.
+#pragma once
+
+// A display that SDL can open (false without X11 or Wayland, e.g. outside
+// xvfb-run); screen tests skip without one.
+bool KitGlTest_HasDisplay();
+
+// FlipScreen's pacing to the refresh rate and the swap's vsync; on by default.
+// Benchmarks and fast tests turn both off. Takes effect at once.
+void KitGlTest_SetPacing(bool on);
+
+// At the next FlipScreen, the main window's back buffer (the finished frame)
+// is written to this PNG file before it is shown. 0, or -1 for a null path.
+int KitTest_CaptureNextFrame(const char* pngPath);
+
+// The ImGui glue's panel windows (second OS windows beside the main one):
+// how many are open, and the desktop rectangle of one. -1 for a bad index.
+int KitGlTest_PanelWindowCount();
+int KitGlTest_GetPanelWindowRect(int index, int* x, int* y, int* width, int* height);
+
+// At its next rendering (RenderPlatformWindowsDefault), panel window `index`
+// is written to this PNG file. 0, or -1 for a null path.
+int KitGlTest_CapturePanelWindow(int index, const char* pngPath);
+
+// Moves the real pointer to a desktop point (the display server then reports
+// it to whichever window lies there).
+void KitGlTest_WarpPointer(int desktopX, int desktopY);
+
+// Queues a button event (button 0 left, 1 right, 2 middle) at a desktop point,
+// as the kit's window under that point would receive it from the display
+// server, preceded by a motion event to the point. -1 when none of the kit's
+// windows lies there.
+int KitGlTest_PushMouseButton(int desktopX, int desktopY, int button, bool down);
