@@ -316,3 +316,8 @@ void KitFont_ReleaseAtlases() {
     g_fonts.atlases.clear();
     g_fonts.current = nullptr;
 }
+
+void KitFont_UnregisterAll() {
+    KitFont_ReleaseAtlases();
+    g_fonts.registered.clear();
+}

@@ -33,3 +33,6 @@ int KitFont_Layout(const char* text, int size, int x, int y, std::vector<KitQuad
 // Drops every atlas and its texture and forgets the current face; the
 // registered files stay registered, as with the system's font table.
 void KitFont_ReleaseAtlases();
+
+// Forgets every registered file as well (tests start from an empty table).
+void KitFont_UnregisterAll();

@@ -9,8 +9,9 @@
 //   the panels inside it appear where they lie and the rest is clipped;
 // - UpdatePlatformWindows opens a borderless OS window over the rectangle of
 //   each panel that does not fit inside the main window (and closes it when
-//   the panel goes), and RenderPlatformWindowsDefault renders the same draw
-//   data into each with that window's origin. One GL context serves all.
+//   the panel goes), and RenderPlatformWindowsDefault has the same draw data
+//   rendered into each with that window's origin once the main window's frame
+//   is shown. One GL context serves all.
 #include "imgui_platform.h"
 
 #include <imgui_internal.h>
@@ -43,6 +44,7 @@ struct Glue {
     SDL_Cursor* cursors[ImGuiMouseCursor_COUNT] = {};
     char* clipboard = nullptr;
     std::vector<PanelWindow> panels;
+    bool panelsPending = false;   // RenderPlatformWindowsDefault ran for this frame
 };
 Glue g_glue;
 
@@ -323,11 +325,22 @@ void UpdatePlatformWindows() {
     std::erase_if(g_glue.panels, [](const PanelWindow& p) { return p.window == nullptr; });
 }
 
+// The panel windows are drawn when the main window's frame has been shown
+// (GlImGui_RenderPanelWindows, called by the flip): a software GL driver may
+// drop a window's unfinished back buffer when the context moves to another
+// window and back, so the main window's frame is finished first.
 void RenderPlatformWindowsDefault() {
+    if (g_glue.renderer && !g_glue.panels.empty()) g_glue.panelsPending = true;
+}
+
+}  // namespace ImGui
+
+void GlImGui_RenderPanelWindows() {
     const GlWindowState& win = GlWindow();
-    if (!g_glue.renderer || !win.window || g_glue.panels.empty()) return;
-    Gl2D_Flush();
-    ImDrawData* data = GetDrawData();
+    if (!g_glue.panelsPending || !win.window) return;
+    g_glue.panelsPending = false;
+    ImDrawData* data = ImGui::GetCurrentContext() ? ImGui::GetDrawData() : nullptr;
+    if (!data) return;
     for (PanelWindow& p : g_glue.panels) {
         if (SDL_GL_MakeCurrent(p.window, win.context) != 0) continue;
         SDL_GL_SetSwapInterval(0);   // only the main window's flip waits for the display
@@ -348,8 +361,6 @@ void RenderPlatformWindowsDefault() {
     SDL_GL_SetSwapInterval(win.pacing ? 1 : 0);
     Gl2D_ApplyBaseState();
 }
-
-}  // namespace ImGui
 
 void GlImGui_DestroyWindows() {
     for (PanelWindow& p : g_glue.panels) DestroyPanel(p);

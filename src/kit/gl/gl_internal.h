@@ -43,6 +43,8 @@ int GlCaptureBackBuffer(int width, int height, const std::string& path);
 // Desktop origin of one of the kit's windows (client area), by SDL window id.
 bool GlWindowOriginById(Uint32 windowId, int* x, int* y);
 
-// Closes the ImGui glue's panel windows (gl_imgui.cpp); the kit's shut-down
-// calls it in case the game did not shut its panels down first.
+// The ImGui glue's panel windows (gl_imgui.cpp): the flip draws and shows
+// them after the main window's frame; the kit's shut-down closes them in case
+// the game did not shut its panels down first.
+void GlImGui_RenderPanelWindows();
 void GlImGui_DestroyWindows();

@@ -102,6 +102,14 @@ bool CreateWindowAndContext(const KitConfig& config, const std::string& title) {
     return false;
 }
 
+// Starts SDL's video on a real display only: SDL would otherwise fall back to
+// its invisible "offscreen" driver, and the game would run where nobody sees
+// it. A driver the user names in SDL_VIDEODRIVER is taken as named.
+bool InitVideo() {
+    if (!SDL_GetHint(SDL_HINT_VIDEODRIVER)) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland,KMSDRM");
+    return SDL_Init(SDL_INIT_VIDEO) == 0;
+}
+
 void ApplySwapInterval() {
     // Vsync where the display has it; FlipScreen's own pacing covers the rest.
     SDL_GL_SetSwapInterval(g_window.pacing ? 1 : 0);
@@ -202,7 +210,7 @@ bool GlWindowOriginById(Uint32 windowId, int* x, int* y) {
 int Backend_Init(const KitConfig& config) {
     std::string title = ConvertCp932ToUtf8(config.title.c_str());
     if (TakeLock(title) != 0) return -1;
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    if (!InitVideo()) {
         std::fprintf(stderr, "kit: no display to open a window on (%s)\n", SDL_GetError());
         DropLock();
         return -1;
@@ -265,6 +273,7 @@ void Backend_Flip() {
         g_extras.capturePath.clear();
     }
     SDL_GL_SwapWindow(g_window.window);
+    GlImGui_RenderPanelWindows();
     PaceFrame();
 }
 
@@ -288,7 +297,7 @@ void Backend_WindowOrigin(int* x, int* y) { SDL_GetWindowPosition(g_window.windo
 
 bool KitGlTest_HasDisplay() {
     if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
+    if (!InitVideo()) return false;
     SDL_Quit();
     return true;
 }

@@ -1,0 +1,149 @@
+// The kit's backend-free image table and fonts on the null backend: real
+// image sizes, font registration and faces, text measures, and the outcome
+// of missing or broken files.
+#include <gtest/gtest.h>
+
+#include <png.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "kit.h"
+#include "kit_font.h"
+#include "kit_test.h"
+
+namespace {
+
+const char* const kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+const char* const kDejaVuMono = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
+
+void WriteFile(const char* path, const std::string& bytes) {
+    FILE* f = std::fopen(path, "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+}
+
+void WritePng(const char* path, int width, int height) {
+    std::vector<unsigned char> rgba(size_t(width) * size_t(height) * 4, 200);
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = png_uint_32(width);
+    image.height = png_uint_32(height);
+    image.format = PNG_FORMAT_RGBA;
+    ASSERT_TRUE(png_image_write_to_file(&image, path, 0, rgba.data(), 0, nullptr));
+}
+
+class KitRunning : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetScreenMode(1280, 720, 32, 60);
+        ASSERT_EQ(InitializeKit(), 0);
+    }
+    void TearDown() override { ShutdownKit(); }
+};
+
+TEST_F(KitRunning, ImagesKeepTheirSizeAndHandlesOnEveryBackend) {
+    WritePng("kit_test_logo.png", 37, 11);
+    ImageHandle logo = LoadImageFile("kit_test_logo.png", 0);
+    ASSERT_GE(logo, 0);
+    int w = 0, h = 0;
+    EXPECT_EQ(GetImageSize(logo, &w, &h), 0);
+    EXPECT_EQ(w, 37);
+    EXPECT_EQ(h, 11);
+    EXPECT_EQ(DrawImage(190, 220, logo, 1), 0);
+    EXPECT_EQ(ReleaseImage(logo), 0);
+    EXPECT_EQ(GetImageSize(logo, &w, &h), -1);
+    EXPECT_EQ(w, 0);
+    EXPECT_EQ(DrawImage(190, 220, logo, 1), -1);
+    EXPECT_EQ(ReleaseImage(logo), -1);
+}
+
+TEST_F(KitRunning, UnreadableImagesGiveMinusOne) {
+    WriteFile("kit_test_not_an_image.png", "this is text, not a picture");
+    WriteFile("kit_test_truncated.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
+    for (const char* path : {"kit_test_no_such_image.png", "kit_test_not_an_image.png", "kit_test_truncated.png"}) {
+        EXPECT_EQ(LoadImageFile(path, 0), -1) << path;
+    }
+    EXPECT_EQ(LoadImageFile(nullptr, 0), -1);
+    EXPECT_EQ(GetImageSize(-1, nullptr, nullptr), -1);
+    EXPECT_EQ(DrawImage(0, 0, -1, 1), -1);
+}
+
+TEST_F(KitRunning, ShutdownReleasesEveryImage) {
+    WritePng("kit_test_small.png", 2, 3);
+    ImageHandle a = LoadImageFile("kit_test_small.png", 0);
+    ASSERT_GE(a, 0);
+    ShutdownKit();
+    ASSERT_EQ(InitializeKit(), 0);
+    EXPECT_EQ(GetImageSize(a, nullptr, nullptr), -1);
+}
+
+class Fonts : public ::testing::Test {
+protected:
+    void SetUp() override { KitFont_UnregisterAll(); }
+    void TearDown() override { KitFont_UnregisterAll(); }
+};
+
+TEST_F(Fonts, RegistrationCountsFacesAndRejectsWhatIsNotAFont) {
+    WriteFile("kit_test_not_a_font.ttf", "no glyphs here");
+    EXPECT_EQ(AddFontResourceA("kit_test_no_such_font.ttf"), 0);
+    EXPECT_EQ(AddFontResourceA("kit_test_not_a_font.ttf"), 0);
+    EXPECT_EQ(AddFontResourceA(nullptr), 0);
+    EXPECT_EQ(AddFontResourceA(kDejaVuMono), 1);
+}
+
+TEST_F(Fonts, UnknownFaceFallsBackToTheLastRegisteredFont) {
+    ASSERT_EQ(AddFontResourceA(kDejaVuSans), 1);
+    ASSERT_EQ(AddFontResourceA(kDejaVuMono), 1);
+    EXPECT_EQ(SetFontFace("DejaVu Sans", -1), 0);
+    EXPECT_EQ(KitFont_CurrentFamily(), "DejaVu Sans");
+    // The game's face is not among the registered ones.
+    EXPECT_EQ(SetFontFace("Phantom of the Opera", -1), -1);
+    EXPECT_EQ(KitFont_CurrentFamily(), "DejaVu Sans Mono");
+    EXPECT_EQ(SetFontFace(nullptr, -1), -1);
+}
+
+TEST_F(Fonts, WithoutARegisteredFontTheSystemFontIsUsed) {
+    EXPECT_EQ(SetFontFace("Phantom of the Opera", -1), -1);
+    EXPECT_EQ(KitFont_CurrentFamily(), "DejaVu Sans");
+    SetTextSize(20);
+    EXPECT_GT(GetTextWidth("Push Enter Key"), 0);
+}
+
+TEST_F(Fonts, TextWidthsFollowTheSizeAndTheGlyphs) {
+    ASSERT_EQ(AddFontResourceA(kDejaVuMono), 1);
+    ASSERT_EQ(SetFontFace("DejaVu Sans Mono", -1), 0);
+    SetTextSize(20);
+    int one = GetTextWidth("W");
+    ASSERT_GT(one, 0);
+    EXPECT_EQ(GetTextWidth("W I N"), 5 * one);   // a monospaced face
+    EXPECT_EQ(GetTextWidth(""), 0);
+    EXPECT_EQ(GetTextWidth(nullptr), 0);
+    EXPECT_EQ(GetTextWidth("ab\ncdef"), 4 * one);   // the widest line
+    SetTextSize(80);
+    EXPECT_NEAR(GetTextWidth("W"), 4 * one, 2);
+    // Code page 932 text (not in the face) still advances, by the missing
+    // glyph or a fallback's; a broken double-byte sequence is no fault.
+    EXPECT_GT(GetTextWidth("\x82\xa0\x82\xa2"), 0);
+    EXPECT_GE(GetTextWidth("\x82"), 0);
+}
+
+TEST_F(KitRunning, TextDrawsAreRecordedAndNeedTheKit) {
+    KitRecorder_Start();
+    SetTextSize(62);
+    EXPECT_EQ(DrawPlainText(425, 450, "Push Enter Key", PackColor(255, 255, 255), 0), 0);
+    EXPECT_EQ(DrawFormattedText(448, 510, PackColor(255, 255, 255), "Game Mode"), 0);
+    EXPECT_EQ(DrawFormattedText(10, 10, PackColor(255, 255, 255), "HP %d / %.1f", 120, 2.5), 0);
+    KitRecorder_Stop();
+    const auto& calls = KitRecorder_Calls();
+    ASSERT_EQ(calls.size(), 4u);
+    EXPECT_EQ(calls[3].text, "HP 120 / 2.5");
+    ShutdownKit();
+    EXPECT_EQ(DrawPlainText(0, 0, "x", 0, 0), -1);
+    EXPECT_EQ(GetTextSize(), 16);   // the kit's default again after it ended
+    ASSERT_EQ(InitializeKit(), 0);
+}
+
+}  // namespace
