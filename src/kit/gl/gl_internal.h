@@ -32,6 +32,9 @@ void Gl2D_Shutdown();
 void Gl2D_Flush();             // draws what is batched; call before any foreign drawing or a flip
 void Gl2D_ApplyBaseState();    // the kit's whole GL state, set again from nothing
 
+// The effects' particle renderer (gl_particles.cpp), made at its first use.
+void GlParticles_Shutdown();
+
 // SDL scancode to the kit's key code (DirectInput scan code); 0 for keys the
 // kit does not know (gl_keymap.cpp).
 int GlKeyCodeFromScancode(SDL_Scancode scancode);

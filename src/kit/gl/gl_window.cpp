@@ -244,6 +244,7 @@ int Backend_Init(const KitConfig& config) {
 
 void Backend_Shutdown() {
     GlImGui_DestroyWindows();
+    GlParticles_Shutdown();
     Gl2D_Shutdown();
     if (g_window.context) SDL_GL_DeleteContext(g_window.context);
     if (g_window.window) SDL_DestroyWindow(g_window.window);
