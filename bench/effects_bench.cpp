@@ -1,9 +1,10 @@
 // effects_bench.cpp - the effects runtime at its full load of 8000 particles.
 //
 // Reports one frame's update, the building of its quads, and both together
-// (the goal is under 2 ms). Built against the gl backend (the screen tests'
-// build does so when a display can be had) it also reports DrawEffects with
-// real drawing, flipped every frame.
+// (the goal is under 2 ms). tests/screen_effects builds it once more against
+// the gl backend as effects_draw_bench, which also reports DrawEffects with
+// real drawing, flipped every frame (run it under xvfb-run; under Mesa's
+// software renderer the flip, where the pixels are filled, dominates).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>

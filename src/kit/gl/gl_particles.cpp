@@ -7,10 +7,10 @@
 namespace {
 
 struct ParticleRenderer {
-    GLuint program = 0, vao = 0, vbo = 0;
+    GLuint program = 0, vao = 0, vbo = 0, ibo = 0;
     GLint uView = -1, uProjection = -1;
     bool failed = false;
-    std::vector<KitParticleVertex> triangles;
+    int indexedQuads = 0;   // quads the index buffer covers so far
 };
 ParticleRenderer g_p;
 
@@ -98,8 +98,10 @@ bool EnsureRenderer() {
     g_p.uProjection = glGetUniformLocation(g_p.program, "uProjection");
     glGenVertexArrays(1, &g_p.vao);
     glGenBuffers(1, &g_p.vbo);
+    glGenBuffers(1, &g_p.ibo);
     glBindVertexArray(g_p.vao);
     glBindBuffer(GL_ARRAY_BUFFER, g_p.vbo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g_p.ibo);   // the vertex array keeps it
     const GLsizei stride = sizeof(KitParticleVertex);
     glEnableVertexAttribArray(0);
     glEnableVertexAttribArray(1);
@@ -114,9 +116,22 @@ bool EnsureRenderer() {
     return true;
 }
 
+// Two triangles per quad, corners 0-1-2 and 0-2-3, made once for the most
+// quads drawn so far; the vertex array must be bound.
+void CoverQuads(int quads) {
+    if (quads <= g_p.indexedQuads) return;
+    std::vector<GLuint> indices;
+    indices.reserve(size_t(quads) * 6);
+    for (GLuint q = 0; q < GLuint(quads); ++q)
+        for (GLuint corner : {0u, 1u, 2u, 0u, 2u, 3u}) indices.push_back(q * 4 + corner);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(GLuint)), indices.data(), GL_STATIC_DRAW);
+    g_p.indexedQuads = quads;
+}
+
 }  // namespace
 
 void GlParticles_Shutdown() {
+    if (g_p.ibo) glDeleteBuffers(1, &g_p.ibo);
     if (g_p.vbo) glDeleteBuffers(1, &g_p.vbo);
     if (g_p.vao) glDeleteVertexArrays(1, &g_p.vao);
     if (g_p.program) glDeleteProgram(g_p.program);
@@ -125,12 +140,13 @@ void GlParticles_Shutdown() {
 
 void Backend_DrawParticles(const KitParticleVertex* vertices, int count, int blendMode, const Matrix4& view,
                            const Matrix4& projection) {
-    if (!vertices || count < 4 || !EnsureRenderer()) return;
+    const int quads = count / 4;
+    if (!vertices || quads <= 0 || !EnsureRenderer()) return;
     Gl2D_Flush();   // what the kit drew before lies under the particles
-    // Quads of four corners become two triangles each.
-    g_p.triangles.clear();
-    for (int q = 0; q + 4 <= count; q += 4)
-        for (int i : {0, 1, 2, 0, 2, 3}) g_p.triangles.push_back(vertices[q + i]);
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(GlWindow().window, &w, &h);
+    glViewport(0, 0, w, h);
+    glDisable(GL_SCISSOR_TEST);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
@@ -148,8 +164,9 @@ void Backend_DrawParticles(const KitParticleVertex* vertices, int count, int ble
     glUniformMatrix4fv(g_p.uProjection, 1, GL_FALSE, &projection.m[0][0]);
     glBindVertexArray(g_p.vao);
     glBindBuffer(GL_ARRAY_BUFFER, g_p.vbo);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(g_p.triangles.size() * sizeof(KitParticleVertex)), g_p.triangles.data(),
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(quads) * 4 * GLsizeiptr(sizeof(KitParticleVertex)), vertices,
                  GL_STREAM_DRAW);
-    glDrawArrays(GL_TRIANGLES, 0, GLsizei(g_p.triangles.size()));
+    CoverQuads(quads);
+    glDrawElements(GL_TRIANGLES, quads * 6, GL_UNSIGNED_INT, nullptr);
     Gl2D_ApplyBaseState();
 }
