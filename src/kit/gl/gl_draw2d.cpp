@@ -25,13 +25,22 @@ struct TextureInfo {
     int width = 0, height = 0;
 };
 
+// One program per kind of batch, so that a plain fill samples no texture (a
+// software rasteriser fills about half again as fast without it).
+enum Kind { kSolid, kTexturedOpaque, kTexturedAlpha, kKindCount };
+
+struct Program {
+    GLuint id = 0;
+    GLint uScreen = -1;
+};
+
 struct Renderer {
-    GLuint program = 0, vao = 0, vbo = 0, white = 0;
-    GLint uScreen = -1, uUseAlpha = -1;
+    Program programs[kKindCount];
+    GLuint vao = 0, vbo = 0;
     int screenWidth = 0, screenHeight = 0;
     std::unordered_map<GLuint, TextureInfo> textures;
     std::vector<Vertex> vertices;
-    // State of the batch in `vertices`.
+    // State of the batch in `vertices` (texture 0: a solid fill).
     GLuint texture = 0;
     Blend blend = Blend::Opaque;
     bool useAlpha = false;
@@ -53,22 +62,31 @@ void main() {
 }
 )";
 
-const char* const kFragmentShader = R"(#version 330 core
+// The fragment shaders of the three kinds: the line after the version is
+// one of these defines.
+const char* const kKindDefines[kKindCount] = {"#define SOLID\n", "#define OPAQUE_TEXELS\n", "\n"};
+const char* const kFragmentShader = R"(
 in vec2 vTexCoord;
 in vec4 vColor;
 uniform sampler2D uTexture;
-uniform float uUseAlpha;
 out vec4 fragColor;
 void main() {
+#ifdef SOLID
+    fragColor = vColor;
+#else
     vec4 t = texture(uTexture, vTexCoord);
-    t.a = mix(1.0, t.a, uUseAlpha);
+#ifdef OPAQUE_TEXELS
+    t.a = 1.0;
+#endif
     fragColor = vColor * t;
+#endif
 }
 )";
 
-GLuint Compile(GLenum kind, const char* source) {
+GLuint Compile(GLenum kind, const char* source, const char* defines = "") {
     GLuint shader = glCreateShader(kind);
-    glShaderSource(shader, 1, &source, nullptr);
+    const char* parts[3] = {kind == GL_FRAGMENT_SHADER ? "#version 330 core\n" : "", defines, source};
+    glShaderSource(shader, 3, parts, nullptr);
     glCompileShader(shader);
     GLint ok = 0;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
@@ -110,6 +128,10 @@ void PushRect(float x1, float y1, float x2, float y2, float u1, float v1, float 
     PushQuad({x1, x2, x2, x1}, {y1, y1, y2, y2}, {u1, u2, u2, u1}, {v1, v1, v2, v2}, color, alpha);
 }
 
+// A blended drawing at strength 0 leaves every pixel as it was, as the fade
+// box does in most frames: not drawing it saves a full-screen fill.
+bool Invisible(int mode, int param) { return mode != 0 && param <= 0; }
+
 unsigned char AlphaFor(int mode, int param) { return static_cast<unsigned char>(mode == 0 ? 255 : param); }
 
 void SetTextureFormat(int channels) {
@@ -120,6 +142,26 @@ void SetTextureFormat(int channels) {
     }
 }
 
+bool LinkProgram(Program& program, GLuint vs, const char* defines) {
+    GLuint fs = Compile(GL_FRAGMENT_SHADER, kFragmentShader, defines);
+    if (!fs) return false;
+    program.id = glCreateProgram();
+    glAttachShader(program.id, vs);
+    glAttachShader(program.id, fs);
+    glLinkProgram(program.id);
+    glDeleteShader(fs);
+    GLint linked = 0;
+    glGetProgramiv(program.id, GL_LINK_STATUS, &linked);
+    if (!linked) {
+        std::fprintf(stderr, "kit: the 2D shader does not link\n");
+        return false;
+    }
+    program.uScreen = glGetUniformLocation(program.id, "uScreen");
+    glUseProgram(program.id);
+    glUniform1i(glGetUniformLocation(program.id, "uTexture"), 0);
+    return true;
+}
+
 }  // namespace
 
 bool Gl2D_Init(int screenWidth, int screenHeight) {
@@ -127,24 +169,11 @@ bool Gl2D_Init(int screenWidth, int screenHeight) {
     g_r.screenWidth = screenWidth;
     g_r.screenHeight = screenHeight;
     GLuint vs = Compile(GL_VERTEX_SHADER, kVertexShader);
-    GLuint fs = Compile(GL_FRAGMENT_SHADER, kFragmentShader);
-    if (!vs || !fs) return false;
-    g_r.program = glCreateProgram();
-    glAttachShader(g_r.program, vs);
-    glAttachShader(g_r.program, fs);
-    glLinkProgram(g_r.program);
+    if (!vs) return false;
+    bool linked = true;
+    for (int k = 0; k < kKindCount; ++k) linked = linked && LinkProgram(g_r.programs[k], vs, kKindDefines[k]);
     glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint linked = 0;
-    glGetProgramiv(g_r.program, GL_LINK_STATUS, &linked);
-    if (!linked) {
-        std::fprintf(stderr, "kit: the 2D shader does not link\n");
-        return false;
-    }
-    g_r.uScreen = glGetUniformLocation(g_r.program, "uScreen");
-    g_r.uUseAlpha = glGetUniformLocation(g_r.program, "uUseAlpha");
-    glUseProgram(g_r.program);
-    glUniform1i(glGetUniformLocation(g_r.program, "uTexture"), 0);
+    if (!linked) return false;
 
     glGenVertexArrays(1, &g_r.vao);
     glGenBuffers(1, &g_r.vbo);
@@ -156,11 +185,8 @@ bool Gl2D_Init(int screenWidth, int screenHeight) {
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, x)));
     glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, u)));
     glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, r)));
-
-    const unsigned char white[4] = {255, 255, 255, 255};
-    g_r.white = Backend_CreateTexture(1, 1, 4, white);
     Gl2D_ApplyBaseState();
-    return g_r.white != 0 && glGetError() == GL_NO_ERROR;
+    return glGetError() == GL_NO_ERROR;
 }
 
 void Gl2D_Shutdown() {
@@ -168,7 +194,8 @@ void Gl2D_Shutdown() {
     for (auto& [id, info] : g_r.textures) glDeleteTextures(1, &id);
     if (g_r.vbo) glDeleteBuffers(1, &g_r.vbo);
     if (g_r.vao) glDeleteVertexArrays(1, &g_r.vao);
-    if (g_r.program) glDeleteProgram(g_r.program);
+    for (Program& p : g_r.programs)
+        if (p.id) glDeleteProgram(p.id);
     g_r = Renderer{};
 }
 
@@ -194,9 +221,9 @@ void Gl2D_Flush() {
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
         break;
     }
-    glUseProgram(g_r.program);
-    glUniform2f(g_r.uScreen, float(g_r.screenWidth), float(g_r.screenHeight));
-    glUniform1f(g_r.uUseAlpha, g_r.useAlpha ? 1.0f : 0.0f);
+    const Program& program = g_r.programs[!g_r.texture ? kSolid : g_r.useAlpha ? kTexturedAlpha : kTexturedOpaque];
+    glUseProgram(program.id);
+    glUniform2f(program.uScreen, float(g_r.screenWidth), float(g_r.screenHeight));
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, g_r.texture);
     glBindVertexArray(g_r.vao);
@@ -227,7 +254,7 @@ void Gl2D_ApplyBaseState() {
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, 0);
-    glUseProgram(g_r.program);
+    glUseProgram(g_r.programs[kSolid].id);
     glBindVertexArray(g_r.vao);
     glBindBuffer(GL_ARRAY_BUFFER, g_r.vbo);
 }
@@ -248,8 +275,8 @@ void Backend_Clear() {
 }
 
 void Backend_FillRect(int x1, int y1, int x2, int y2, PackedColor color, int mode, int param) {
-    if (x2 <= x1 || y2 <= y1) return;
-    Batch(g_r.white, BlendFor(mode, false), false);
+    if (x2 <= x1 || y2 <= y1 || Invisible(mode, param)) return;
+    Batch(0, BlendFor(mode, false), false);
     PushRect(float(x1), float(y1), float(x2), float(y2), 0, 0, 1, 1, color, AlphaFor(mode, param));
 }
 
@@ -259,14 +286,14 @@ void Backend_Line(int x1, int y1, int x2, int y2, PackedColor color, int thickne
     // thickness 1 along a row or column covers exactly the pixels it names.
     float dx = float(x2 - x1), dy = float(y2 - y1);
     float length = std::sqrt(dx * dx + dy * dy);
-    if (length == 0.0f) return;
+    if (length == 0.0f || Invisible(mode, param)) return;
     dx /= length;
     dy /= length;
     float half = float(thickness) * 0.5f;
     float ax = float(x1) + 0.5f - dx * 0.5f, ay = float(y1) + 0.5f - dy * 0.5f;
     float bx = float(x2) + 0.5f - dx * 0.5f, by = float(y2) + 0.5f - dy * 0.5f;
     float nx = -dy * half, ny = dx * half;
-    Batch(g_r.white, BlendFor(mode, false), false);
+    Batch(0, BlendFor(mode, false), false);
     PushQuad({ax + nx, bx + nx, bx - nx, ax - nx}, {ay + ny, by + ny, by - ny, ay - ny}, {0, 1, 1, 0}, {0, 0, 1, 1},
              color, AlphaFor(mode, param));
 }
@@ -315,7 +342,7 @@ void Backend_ReleaseTexture(unsigned texture) {
 void Backend_DrawQuads(unsigned texture, const KitQuad* quads, int count, PackedColor color, int useAlpha, int mode,
                        int param) {
     auto it = g_r.textures.find(texture);
-    if (it == g_r.textures.end() || !quads || count <= 0) return;
+    if (it == g_r.textures.end() || !quads || count <= 0 || Invisible(mode, param)) return;
     float su = 1.0f / float(it->second.width), sv = 1.0f / float(it->second.height);
     Batch(texture, BlendFor(mode, useAlpha != 0), useAlpha != 0);
     unsigned char alpha = AlphaFor(mode, param);   // a colour's own alpha byte is ignored, as in every 2D call

@@ -104,10 +104,17 @@ bool CreateWindowAndContext(const KitConfig& config, const std::string& title) {
 
 // Starts SDL's video on a real display only: SDL would otherwise fall back to
 // its invisible "offscreen" driver, and the game would run where nobody sees
-// it. A driver the user names in SDL_VIDEODRIVER is taken as named.
+// it. A driver the user names in SDL_VIDEODRIVER is taken as named. A display
+// server that is busy accepting other clients refuses a connection for a
+// moment (EAGAIN), so a named display is tried a few times.
 bool InitVideo() {
     if (!SDL_GetHint(SDL_HINT_VIDEODRIVER)) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland,KMSDRM");
-    return SDL_Init(SDL_INIT_VIDEO) == 0;
+    const bool displayNamed = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
+    for (int attempt = 0;; ++attempt) {
+        if (SDL_Init(SDL_INIT_VIDEO) == 0) return true;
+        if (!displayNamed || attempt == 4) return false;
+        SDL_Delay(50);
+    }
 }
 
 void ApplySwapInterval() {
@@ -307,6 +314,12 @@ void KitGlTest_SetPacing(bool on) {
     g_window.pacing = on;
     if (g_window.context) ApplySwapInterval();
     g_extras.frameDeadline = Clock::now();
+}
+
+void KitGlTest_FinishDrawing() {
+    if (!g_window.context) return;
+    Gl2D_Flush();
+    glFinish();
 }
 
 int KitTest_CaptureNextFrame(const char* pngPath) {

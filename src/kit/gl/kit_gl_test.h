@@ -12,6 +12,10 @@ bool KitGlTest_HasDisplay();
 // Benchmarks and fast tests turn both off. Takes effect at once.
 void KitGlTest_SetPacing(bool on);
 
+// Draws everything the kit has batched and waits until the GPU (or the
+// software rasteriser) has finished it: benchmarks time the kit's drawing so.
+void KitGlTest_FinishDrawing();
+
 // At the next FlipScreen, the main window's back buffer (the finished frame)
 // is written to this PNG file before it is shown. 0, or -1 for a null path.
 int KitTest_CaptureNextFrame(const char* pngPath);
