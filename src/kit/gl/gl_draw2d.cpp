@@ -18,9 +18,6 @@ struct Vertex {
     unsigned char r, g, b, a;
 };
 
-// How a batch meets the picture below it.
-enum class Blend { Opaque, Alpha, Add };
-
 struct TextureInfo {
     int width = 0, height = 0;
 };
@@ -42,7 +39,7 @@ struct Renderer {
     std::vector<Vertex> vertices;
     // State of the batch in `vertices` (texture 0: a solid fill).
     GLuint texture = 0;
-    Blend blend = Blend::Opaque;
+    GlBlend blend = GlBlend::Opaque;
     bool useAlpha = false;
 };
 Renderer g_r;
@@ -83,30 +80,13 @@ void main() {
 }
 )";
 
-GLuint Compile(GLenum kind, const char* source, const char* defines = "") {
-    GLuint shader = glCreateShader(kind);
-    const char* parts[3] = {kind == GL_FRAGMENT_SHADER ? "#version 330 core\n" : "", defines, source};
-    glShaderSource(shader, 3, parts, nullptr);
-    glCompileShader(shader);
-    GLint ok = 0;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[1024] = {};
-        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-        std::fprintf(stderr, "kit: the 2D shader does not compile: %s\n", log);
-        glDeleteShader(shader);
-        return 0;
-    }
-    return shader;
+GlBlend BlendFor(int mode, bool useAlpha) {
+    if (mode == 2) return GlBlend::Add;
+    if (mode == 1 || useAlpha) return GlBlend::Alpha;
+    return GlBlend::Opaque;
 }
 
-Blend BlendFor(int mode, bool useAlpha) {
-    if (mode == 2) return Blend::Add;
-    if (mode == 1 || useAlpha) return Blend::Alpha;
-    return Blend::Opaque;
-}
-
-void Batch(GLuint texture, Blend blend, bool useAlpha) {
+void Batch(GLuint texture, GlBlend blend, bool useAlpha) {
     if (!g_r.vertices.empty() && (texture != g_r.texture || blend != g_r.blend || useAlpha != g_r.useAlpha))
         Gl2D_Flush();
     g_r.texture = texture;
@@ -142,20 +122,9 @@ void SetTextureFormat(int channels) {
     }
 }
 
-bool LinkProgram(Program& program, GLuint vs, const char* defines) {
-    GLuint fs = Compile(GL_FRAGMENT_SHADER, kFragmentShader, defines);
-    if (!fs) return false;
-    program.id = glCreateProgram();
-    glAttachShader(program.id, vs);
-    glAttachShader(program.id, fs);
-    glLinkProgram(program.id);
-    glDeleteShader(fs);
-    GLint linked = 0;
-    glGetProgramiv(program.id, GL_LINK_STATUS, &linked);
-    if (!linked) {
-        std::fprintf(stderr, "kit: the 2D shader does not link\n");
-        return false;
-    }
+bool LinkProgram(Program& program, const char* defines) {
+    program.id = GlBuildProgram({kVertexShader}, {"#version 330 core\n", defines, kFragmentShader}, "2D");
+    if (!program.id) return false;
     program.uScreen = glGetUniformLocation(program.id, "uScreen");
     glUseProgram(program.id);
     glUniform1i(glGetUniformLocation(program.id, "uTexture"), 0);
@@ -168,12 +137,8 @@ bool Gl2D_Init(int screenWidth, int screenHeight) {
     g_r = Renderer{};
     g_r.screenWidth = screenWidth;
     g_r.screenHeight = screenHeight;
-    GLuint vs = Compile(GL_VERTEX_SHADER, kVertexShader);
-    if (!vs) return false;
-    bool linked = true;
-    for (int k = 0; k < kKindCount; ++k) linked = linked && LinkProgram(g_r.programs[k], vs, kKindDefines[k]);
-    glDeleteShader(vs);
-    if (!linked) return false;
+    for (int k = 0; k < kKindCount; ++k)
+        if (!LinkProgram(g_r.programs[k], kKindDefines[k])) return false;
 
     glGenVertexArrays(1, &g_r.vao);
     glGenBuffers(1, &g_r.vbo);
@@ -199,28 +164,33 @@ void Gl2D_Shutdown() {
     g_r = Renderer{};
 }
 
-void Gl2D_Flush() {
-    if (g_r.vertices.empty()) return;
+void GlSetBlend(GlBlend blend) {
+    if (blend == GlBlend::Opaque) {
+        glDisable(GL_BLEND);
+        return;
+    }
+    glEnable(GL_BLEND);
+    glBlendEquation(GL_FUNC_ADD);
+    if (blend == GlBlend::Add)
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+    else
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+void GlSetScreenViewport() {
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(GlWindow().window, &w, &h);
     glViewport(0, 0, w, h);
+}
+
+void Gl2D_Flush() {
+    if (g_r.vertices.empty()) return;
+    GlSetScreenViewport();
     glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
     glDisable(GL_SCISSOR_TEST);
-    switch (g_r.blend) {
-    case Blend::Opaque: glDisable(GL_BLEND); break;
-    case Blend::Alpha:
-        glEnable(GL_BLEND);
-        glBlendEquation(GL_FUNC_ADD);
-        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        break;
-    case Blend::Add:
-        glEnable(GL_BLEND);
-        glBlendEquation(GL_FUNC_ADD);
-        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
-        break;
-    }
+    GlSetBlend(g_r.blend);
     const Program& program = g_r.programs[!g_r.texture ? kSolid : g_r.useAlpha ? kTexturedAlpha : kTexturedOpaque];
     glUseProgram(program.id);
     glUniform2f(program.uScreen, float(g_r.screenWidth), float(g_r.screenHeight));
@@ -235,10 +205,8 @@ void Gl2D_Flush() {
 }
 
 void Gl2D_ApplyBaseState() {
-    int w = 0, h = 0;
-    SDL_GL_GetDrawableSize(GlWindow().window, &w, &h);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glViewport(0, 0, w, h);
+    GlSetScreenViewport();
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_CULL_FACE);
     glDisable(GL_DEPTH_TEST);

@@ -10,6 +10,7 @@
 #include <GL/glext.h>
 #include <SDL.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,17 @@ struct GlWindowState {
     WindowMessageHook hook = nullptr;
 };
 GlWindowState& GlWindow();
+
+// Compiles and links a GLSL program; each stage's source is the given parts
+// joined in order. 0, with the compiler's log on stderr, when it fails
+// (gl_shader.cpp).
+GLuint GlBuildProgram(std::initializer_list<const char*> vertexParts, std::initializer_list<const char*> fragmentParts,
+                      const char* what);
+
+// How what is drawn next meets the picture below it (gl_draw2d.cpp).
+enum class GlBlend { Opaque, Alpha, Add };
+void GlSetBlend(GlBlend blend);
+void GlSetScreenViewport();   // the main window's whole drawable
 
 // The kit's 2D renderer (gl_draw2d.cpp).
 bool Gl2D_Init(int screenWidth, int screenHeight);

@@ -57,39 +57,10 @@ void main() {
 }
 )";
 
-GLuint CompileShader(GLenum kind, const char* source) {
-    GLuint shader = glCreateShader(kind);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    GLint ok = 0;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[1024] = {};
-        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-        std::fprintf(stderr, "kit: the particle shader does not compile: %s\n", log);
-        glDeleteShader(shader);
-        return 0;
-    }
-    return shader;
-}
-
 bool EnsureRenderer() {
     if (g_p.program || g_p.failed) return g_p.program != 0;
-    GLuint vs = CompileShader(GL_VERTEX_SHADER, kVertexShader);
-    GLuint fs = CompileShader(GL_FRAGMENT_SHADER, kFragmentShader);
-    GLint linked = 0;
-    if (vs && fs) {
-        g_p.program = glCreateProgram();
-        glAttachShader(g_p.program, vs);
-        glAttachShader(g_p.program, fs);
-        glLinkProgram(g_p.program);
-        glGetProgramiv(g_p.program, GL_LINK_STATUS, &linked);
-    }
-    if (vs) glDeleteShader(vs);
-    if (fs) glDeleteShader(fs);
-    if (!linked) {
-        if (g_p.program) glDeleteProgram(g_p.program);
-        g_p.program = 0;
+    g_p.program = GlBuildProgram({kVertexShader}, {kFragmentShader}, "particle");
+    if (!g_p.program) {
         g_p.failed = true;
         std::fprintf(stderr, "kit: particles are not drawn (no shader)\n");
         return false;
@@ -143,20 +114,13 @@ void Backend_DrawParticles(const KitParticleVertex* vertices, int count, int ble
     const int quads = count / 4;
     if (!vertices || quads <= 0 || !EnsureRenderer()) return;
     Gl2D_Flush();   // what the kit drew before lies under the particles
-    int w = 0, h = 0;
-    SDL_GL_GetDrawableSize(GlWindow().window, &w, &h);
-    glViewport(0, 0, w, h);
+    GlSetScreenViewport();
     glDisable(GL_SCISSOR_TEST);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
-    glEnable(GL_BLEND);
-    glBlendEquation(GL_FUNC_ADD);
-    if (blendMode == KIT_PARTICLE_BLEND_ADD)
-        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
-    else
-        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    GlSetBlend(blendMode == KIT_PARTICLE_BLEND_ADD ? GlBlend::Add : GlBlend::Alpha);
     glUseProgram(g_p.program);
     // Row-vector matrices read as column-major are their transposes, which is
     // what column-vector GLSL wants.

@@ -232,12 +232,7 @@ int Backend_Init(const KitConfig& config) {
     g_extras.mouseButtons = 0;
     if (!CreateWindowAndContext(config, title) || SDL_GL_MakeCurrent(g_window.window, g_window.context) != 0 ||
         !Gl2D_Init(config.width, config.height)) {
-        if (g_window.context) SDL_GL_DeleteContext(g_window.context);
-        if (g_window.window) SDL_DestroyWindow(g_window.window);
-        g_window.context = nullptr;
-        g_window.window = nullptr;
-        SDL_Quit();
-        DropLock();
+        Backend_Shutdown();
         return -1;
     }
     ApplySwapInterval();
