@@ -91,6 +91,21 @@ int ReadVertexData(Mv1ReadContext& ctx, int k, uint32_t dataOffset) {
 
 }  // namespace
 
+// Positions and normals have a fixed size; each weighted position takes at
+// least its first bone number (or the terminator).
+uint64_t Mv1FrameDataLeastBytes(const Mv1Image& im, uint64_t r) {
+    namespace R = MV1FileFrame;
+    const uint64_t positions = uint32_t(im.I32(r + R::PositionCount));
+    const uint64_t normals = uint32_t(im.I32(r + R::NormalCount));
+    const uint16_t flags = im.U16(r + R::VertexFlags);
+    const uint64_t m = im.U16(r + R::MaxBonesPerVertex);
+    uint64_t bytes = (flags & FRAME_VERTEX_PACKED_POSITIONS) ? 24 + 6 * positions : 12 * positions;
+    if (!(flags & FRAME_VERTEX_NO_WEIGHTS) && m != 0) bytes += positions * ((flags & FRAME_VERTEX_WIDE_BONES) ? 2 : 1);
+    static const uint64_t kNormalValueBytes[4] = {0, 1, 2, 4};
+    bytes += normals * ((flags & FRAME_VERTEX_TANGENTS) ? 9 : 3) * kNormalValueBytes[flags & FRAME_VERTEX_NORMAL_KIND];
+    return bytes;
+}
+
 int Mv1ReadFrames(Mv1ReadContext& ctx) {
     const Mv1Image& im = ctx.image;
     const MV1FileHeader& h = ctx.header;

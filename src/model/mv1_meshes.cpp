@@ -57,6 +57,17 @@ int ReadVertexStream(Mv1ReadContext& ctx, int k, uint32_t streamOffset) {
 
 }  // namespace
 
+uint64_t Mv1MeshStreamBytes(const Mv1Image& im, uint64_t r) {
+    namespace R = MV1FileMesh;
+    const uint64_t n = uint32_t(im.I32(r + R::VertexCount));
+    const uint32_t flags = im.U32(r + R::Flags);
+    const uint64_t uvPairBytes = (flags & MESH_PACKED_UVS) ? 4 : 8;
+    uint64_t perVertex = uint64_t(MeshIndexBytes(flags & MESH_POSITION_INDEX_WIDTH)) +
+                         uint64_t(MeshIndexBytes((flags & MESH_NORMAL_INDEX_WIDTH) >> 2)) +
+                         (flags & MESH_SHARED_COLORS ? 0 : 8) + im.U8(r + R::UvSetCount) * uvPairBytes;
+    return n * perVertex + (flags & MESH_SHARED_COLORS ? 8 : 0) + (flags & MESH_TOON_EDGE_BITS ? (n + 7) / 8 : 0);
+}
+
 int64_t Mv1FreeListVertexUnit(uint16_t maxBonesPerVertex) {
     uint16_t unit = uint16_t(8 * maxBonesPerVertex + 47);   // wraps as the format's 16-bit sum does
     return unit & 0xFFF0;

@@ -148,6 +148,10 @@ int Mv1BuildFaceNormals(Mv1ReadContext& ctx);
 int Mv1ValidateModel(Mv1ReadContext& ctx);         // mv1_validate.cpp
 
 // Sizing helpers shared by the container's counting pass and the passes
-// that carve the same areas.
+// that carve the same areas. The byte counts let the counting pass refuse a
+// record whose data cannot lie inside the file before its areas are
+// allocated (they saturate rather than wrap).
+uint64_t Mv1FrameDataLeastBytes(const Mv1Image& image, uint64_t record);   // mv1_frames.cpp
+uint64_t Mv1MeshStreamBytes(const Mv1Image& image, uint64_t record);       // mv1_meshes.cpp
 int64_t Mv1FreeListVertexUnit(uint16_t maxBonesPerVertex);   // (8m + 47) rounded down to 16, in 16 bits
 int Mv1ListVertexUnit(uint16_t kind);                          // 32, 48, 64 for kinds 0-2; 0 otherwise

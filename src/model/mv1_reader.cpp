@@ -221,6 +221,8 @@ int SizeModel(Mv1ReadContext& ctx, Mv1Sizes& s) {
         if (positions < 0 || normals < 0)
             return Mv1Fail(ctx, "frame %zu has a negative position or normal count", k);
         if (positions == 0) continue;   // a frame without positions holds no vertex data
+        if (!im.Has(im.U32(r + MV1FileFrame::VertexData), Mv1FrameDataLeastBytes(im, r)))
+            return Mv1Fail(ctx, "frame %zu's vertex data runs past the end of the file", k);
         Add(s.positions, uint64_t(positions));
         Add(s.weights, Product(uint64_t(positions), m));
         Add(s.positionUnitBytes, Product(uint64_t(positions), 12 + 8 * m));
@@ -233,6 +235,8 @@ int SizeModel(Mv1ReadContext& ctx, Mv1Sizes& s) {
         int32_t lists = im.I32(r + MV1FileMesh::ListCount);
         if (vertices < 0 || faces < 0 || lists < 0)
             return Mv1Fail(ctx, "mesh %zu has a negative vertex, face or list count", k);
+        if (!im.Has(im.U32(r + MV1FileMesh::VertexStream), Mv1MeshStreamBytes(im, r)))
+            return Mv1Fail(ctx, "mesh %zu's vertex stream runs past the end of the file", k);
         Add(s.meshVertices, uint64_t(vertices));
         Add(s.uvs, Product(uint64_t(vertices), im.U8(r + MV1FileMesh::UvSetCount)));
         Add(s.faces, uint64_t(faces));

@@ -134,6 +134,10 @@ const std::vector<MalformedCase>& Cases() {
          Leave, "has more users than its user count"},
         // Data offsets
         {"vertex data past the end", Keep, [](L& l) { l.Put32(l.frames[1] + 196, Size(l) - 20); }, "vertex data runs past"},
+        {"a huge vertex count for a short stream", Keep, [](L& l) { l.Put32(l.meshes[0] + 64, 40000000); },
+         "mesh 0's vertex stream runs past"},
+        {"a huge position count for short data", Keep, [](L& l) { l.Put32(l.frames[1] + 188, 50000000); },
+         "frame 1's vertex data runs past"},
         {"vertex stream past the end", Keep, [](L& l) { l.Put32(l.meshes[0] + 72, Size(l) - 3); }, "vertex stream runs past"},
         {"list data past the end", Keep, [](L& l) { l.Put32(l.lists[0] + 24, Size(l) - 2); }, "data runs past the end"},
         {"skinned list data outside", Keep, [](L& l) { l.Put32(l.lists[1] + 24, Size(l) - 1); }, "has its data outside"},
@@ -201,9 +205,10 @@ const std::vector<MalformedCase>& Cases() {
          "negative string table size"},
         // Sizes
         {"model data beyond the kit's limit", Keep,
-         [](L& l) {
-             l.Put32(l.frames[1] + 188, 100000000);
-             l.Put32(H::PositionUnitBytes, 0x7FFFFFFF);
+         [](L& l) {   // normals the file does not store need no bytes in it
+             l.Put16(l.frames[1] + 176, 0x0);
+             l.Put32(l.frames[1] + 192, 100000000);
+             l.Put32(H::FrameNormals, 0x7FFFFFFF);
          },
          "more than the kit gives a model"},
         {"body shorter than the header", Keep, [](L& l) { l.image.resize(200); }, "shorter than the header"},
