@@ -159,6 +159,10 @@ int ReadHeader(Mv1ReadContext& ctx) {
 int GatherChain(Mv1ReadContext& ctx, const char* what, uint32_t first, int32_t count, uint32_t size,
                 uint32_t indexField, bool checkIndex, std::vector<uint32_t>& out) {
     out.clear();
+    // Records of one section are separate: no more of them than the image
+    // holds. This also ends a chain that loops back on itself.
+    if (uint64_t(count) > ctx.image.size / size)
+        return Mv1Fail(ctx, "%d %ss are more than the file can hold", count, what);
     uint32_t offset = first;
     for (int32_t k = 0; k < count; ++k) {
         if (offset == 0 || !ctx.image.Has(offset, size))

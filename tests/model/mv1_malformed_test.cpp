@@ -95,6 +95,12 @@ const std::vector<MalformedCase>& Cases() {
         {"first mesh outside the image", Keep, [](L& l) { l.Put32(80, Size(l) - 40); }, "mesh 0 lies outside"},
         {"more frames counted than chained", Keep, [](L& l) { l.Put32(H::FrameCount, 3); },
          "frame 2 lies outside the file (offset 0)"},
+        {"a texture chain that loops on itself", Keep,
+         [](L& l) {
+             l.Put32(l.textures[0] + 4, l.textures[0]);
+             l.Put32(H::TextureCount, 0x7FFFFFFF);
+         },
+         "textures are more than the file can hold"},
         {"list carries another index", Keep, [](L& l) { l.Put32(l.lists[2] + 8, 5); }, "triangle list 2 carries the index 5"},
         // References
         {"parent reference outside the image", Keep, [](L& l) { l.Put32(l.frames[1] + 56, Size(l) - 2); },
