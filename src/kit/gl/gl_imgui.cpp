@@ -257,6 +257,7 @@ bool ImGui_ImplDX11_Init(void* device, void* context) {
 void ImGui_ImplDX11_Shutdown() {
     if (g_glue.renderer) ImGui_ImplOpenGL3_Shutdown();
     g_glue.renderer = false;
+    g_glue.panelsPending = false;
 }
 
 void ImGui_ImplDX11_NewFrame() {
@@ -337,7 +338,7 @@ void RenderPlatformWindowsDefault() {
 
 void GlImGui_RenderPanelWindows() {
     const GlWindowState& win = GlWindow();
-    if (!g_glue.panelsPending || !win.window) return;
+    if (!g_glue.panelsPending || !g_glue.renderer || !win.window) return;
     g_glue.panelsPending = false;
     ImDrawData* data = ImGui::GetCurrentContext() ? ImGui::GetDrawData() : nullptr;
     if (!data) return;
