@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "lz_decoder.h"
-#include "mv1_test_builder.h"
+#include "mv1_writer.h"
 
 namespace {
 

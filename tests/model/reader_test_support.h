@@ -9,7 +9,7 @@
 
 #include "kit/kit_model_base.h"
 #include "model/mv1_reader.h"
-#include "mv1_test_builder.h"
+#include "mv1_writer.h"
 
 // A read model base, released when the test is done with it.
 struct ReadModel {

@@ -1,6 +1,7 @@
-// mv1_test_builder.h - builds MV1 files for tests, record by record.
+// mv1_writer.h - writes MV1 files record by record: the content tool's models
+// and the reader tests' fixtures.
 //
-// A test describes the records it needs (frames, textures, materials,
+// A caller describes the records it needs (frames, textures, materials,
 // lights, meshes, skin bones, triangle lists) and the builder lays out a
 // consistent unpacked image: header, chains with their links and indices,
 // references as record offsets, the arrays, the string table and every data

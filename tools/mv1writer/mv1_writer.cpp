@@ -1,5 +1,5 @@
-// mv1_test_builder.cpp - laying out MV1 test files record by record.
-#include "mv1_test_builder.h"
+// mv1_writer.cpp - lays out and packs MV1 files from record descriptions.
+#include "mv1_writer.h"
 
 #include <cstring>
 #include <stdexcept>
