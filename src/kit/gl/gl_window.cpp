@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <functional>
 #include <thread>
 #include <unistd.h>
 
@@ -24,6 +25,8 @@ struct WindowExtras {
     int mouseButtons = 0;                   // the kit's MOUSE_INPUT_* bits
     Clock::time_point frameDeadline;        // when the last paced frame was due
     std::string capturePath;                // KitTest_CaptureNextFrame
+    std::function<void(int)> frameHook;     // KitGlTest_SetFrameHook
+    int framesFlipped = 0;
 };
 
 GlWindowState g_window;
@@ -278,6 +281,8 @@ void Backend_Flip() {
     SDL_GL_SwapWindow(g_window.window);
     GlImGui_RenderPanelWindows();
     PaceFrame();
+    int frame = g_extras.framesFlipped++;
+    if (g_extras.frameHook) g_extras.frameHook(frame);
 }
 
 void Backend_MoveMouse(int x, int y) {
@@ -316,6 +321,13 @@ void KitGlTest_FinishDrawing() {
     Gl2D_Flush();
     glFinish();
 }
+
+void KitGlTest_SetFrameHook(std::function<void(int frame)> hook) {
+    g_extras.frameHook = std::move(hook);
+    g_extras.framesFlipped = 0;
+}
+
+void KitGlTest_SetKey(int code, bool down) { KitInput_SetKey(code, down); }
 
 int KitTest_CaptureNextFrame(const char* pngPath) {
     if (!pngPath) return -1;

@@ -4,6 +4,8 @@
 // include this. Desktop coordinates are those of GetWindowOrigin.
 #pragma once
 
+#include <functional>
+
 // A display that SDL can open (false without X11 or Wayland, e.g. outside
 // xvfb-run); screen tests skip without one.
 bool KitGlTest_HasDisplay();
@@ -15,6 +17,13 @@ void KitGlTest_SetPacing(bool on);
 // Draws everything the kit has batched and waits until the GPU (or the
 // software rasteriser) has finished it: benchmarks time the kit's drawing so.
 void KitGlTest_FinishDrawing();
+
+// Runs after every FlipScreen (frame counts from 0 at the call), so a test can
+// drive a whole program, the game's WinMain included, frame by frame.
+void KitGlTest_SetFrameHook(std::function<void(int frame)> hook);
+
+// Holds or lets go of a key (a DirectInput code) as if the keyboard did.
+void KitGlTest_SetKey(int code, bool down);
 
 // At the next FlipScreen, the main window's back buffer (the finished frame)
 // is written to this PNG file before it is shown. 0, or -1 for a null path.
