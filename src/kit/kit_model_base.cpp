@@ -86,7 +86,8 @@ std::string MakeAbsolutePath(const char16_t* path, const char* folder) {
         prefix = "/";
     } else if (text.size() >= 2 && text[1] == ':' &&
                ((text[0] >= 'A' && text[0] <= 'Z') || (text[0] >= 'a' && text[0] <= 'z'))) {
-        prefix = text.substr(0, 2) + "/";
+        prefix.assign(text, 0, 2);   // built in place: an operator+ here trips GCC 12's -Wrestrict at -O3
+        prefix += '/';
         text = text.substr(2);
     } else {
         text = base + text;

@@ -2,6 +2,7 @@
 #include "mv1_writer.h"
 
 #include <cstring>
+#include <functional>
 #include <stdexcept>
 
 ByteWriter& ByteWriter::U8(uint32_t v) {
@@ -127,7 +128,253 @@ std::vector<uint8_t> EncodeListData(const ListSpec& l) {
     return w.bytes;
 }
 
+using AddString = std::function<uint32_t(const std::string&)>;
+
+int64_t KeyCountOf(const KeySetSpec& k) {
+    if (k.keyCount >= 0) return k.keyCount;
+    if (k.flags & Mv1KeyFlags::OneKey) return 1;
+    if (!(k.flags & Mv1KeyFlags::UniformTimes)) {
+        if (k.flags & Mv1KeyFlags::PackedTimes) return int64_t(k.packedTimes.size());
+        if (!k.times.empty()) return int64_t(k.times.size());
+    }
+    if (k.flags & Mv1KeyFlags::PackedValues) {
+        int perKey = k.keyType == 0 || k.keyType == 7 ? 4 : k.keyType == 1 ? 3 : 1;
+        return int64_t(k.packedValues.size()) / perKey;
+    }
+    int bytes = KeyValueBytes(k.keyType);
+    return bytes ? int64_t(k.values.size()) * 4 / bytes : 0;
+}
+
+// Key sets lie at a stride of 20 and anims of 28 in the file; sets chain.
+void WriteAnimations(const Mv1Builder& b, Image& im, const AddString& addString) {
+    Mv1Layout& L = im.layout;
+    size_t keySetTotal = 0, animTotal = 0;
+    for (const AnimSetSpec& set : b.animSets) {
+        animTotal += set.anims.size();
+        for (const AnimSpec& a : set.anims) keySetTotal += a.keySets.size();
+    }
+    const uint32_t keySetArray = keySetTotal ? im.Alloc(20 * keySetTotal) : 0;
+    const uint32_t animArray = animTotal ? im.Alloc(28 * animTotal) : 0;
+    for (size_t i = 0; i < keySetTotal; ++i) L.keySets.push_back(keySetArray + 20 * uint32_t(i));
+    for (size_t i = 0; i < animTotal; ++i) L.anims.push_back(animArray + 28 * uint32_t(i));
+    for (size_t i = 0; i < b.animSets.size(); ++i) L.animSets.push_back(im.Alloc(48));
+    WriteChain(im, L.animSets);
+
+    int64_t keyData = 0;
+    size_t keySet = 0, anim = 0;
+    for (size_t s = 0; s < b.animSets.size(); ++s) {
+        const AnimSetSpec& set = b.animSets[s];
+        const uint32_t r = L.animSets[s];
+        im.U32(r + 8, addString(set.name));
+        im.I32(r + 12, int32_t(s));
+        im.F32(r + 16, set.totalTime);
+        im.I32(r + 20, int32_t(set.anims.size()));
+        im.U32(r + 24, set.anims.empty() ? 0 : L.anims[anim]);
+        im.U8(r + 44, set.flags);
+        for (const AnimSpec& a : set.anims) {
+            const uint32_t ar = L.anims[anim];
+            im.I32(ar, int32_t(anim));
+            im.U32(ar + 4, r);
+            im.I32(ar + 8, a.frame);
+            im.I32(ar + 12, a.value12);
+            im.I32(ar + 16, a.value16);
+            im.I32(ar + 20, int32_t(a.keySets.size()));
+            im.U32(ar + 24, a.keySets.empty() ? 0 : L.keySets[keySet]);
+            for (const KeySetSpec& k : a.keySets) {
+                const uint32_t kr = L.keySets[keySet];
+                im.U8(kr, k.keyType);
+                im.U8(kr + 1, k.dataType);
+                im.U16(kr + 2, k.flags);
+                uint32_t data = im.Place(EncodeKeySetData(k));
+                L.keySetData.push_back(data);
+                im.U32(kr + 4, data);
+                keyData += KeySetDecodedBytes(k);
+                ++keySet;
+            }
+            ++anim;
+        }
+    }
+    im.I32(180, b.keyDataBytes >= 0 ? b.keyDataBytes : int32_t(keyData));
+    im.I32(192, int32_t(keySetTotal));
+    im.I32(196, 20);
+    im.U32(200, keySetArray);
+    im.I32(204, int32_t(animTotal));
+    im.I32(208, 28);
+    im.U32(212, animArray);
+    im.I32(216, int32_t(b.animSets.size()));
+    im.U32(220, L.animSets.empty() ? 0 : L.animSets[0]);
+}
+
+void WriteShapes(const Mv1Builder& b, Image& im, const AddString& addString) {
+    Mv1Layout& L = im.layout;
+    if (b.shapes.empty() && !b.writeShapeSection) return;
+    L.shapeSection = im.Alloc(64);
+    for (size_t i = 0; i < b.shapes.size(); ++i) L.shapes.push_back(im.Alloc(28));
+    size_t meshTotal = 0;
+    for (const ShapeSpec& shape : b.shapes) meshTotal += shape.meshes.size();
+    for (size_t i = 0; i < meshTotal; ++i) L.shapeMeshes.push_back(im.Alloc(28));
+    WriteChain(im, L.shapes);
+    WriteChain(im, L.shapeMeshes);
+
+    const uint32_t stride = uint32_t(b.shapeVertexStride);
+    int64_t vertexTotal = 0;
+    size_t mesh = 0;
+    for (size_t k = 0; k < b.shapes.size(); ++k) {
+        const ShapeSpec& shape = b.shapes[k];
+        const uint32_t r = L.shapes[k];
+        im.U32(r + 8, addString(shape.name));
+        im.I32(r + 12, int32_t(k));
+        im.U32(r + 16, RecordAt(L.frames, shape.frame));
+        im.I32(r + 20, int32_t(shape.meshes.size()));
+        im.U32(r + 24, shape.meshes.empty() ? 0 : L.shapeMeshes[mesh]);
+        for (const ShapeMeshSpec& m : shape.meshes) {
+            const uint32_t mr = L.shapeMeshes[mesh];
+            im.I32(mr + 8, int32_t(mesh));
+            im.U32(mr + 12, RecordAt(L.meshes, m.mesh));
+            im.U32(mr + 20, uint32_t(m.vertexCount >= 0 ? m.vertexCount : int64_t(m.vertices.size())));
+            uint32_t first = 0;
+            if (!m.noVertexData && !m.vertices.empty()) {
+                first = im.Alloc(stride * m.vertices.size());
+                for (size_t v = 0; v < m.vertices.size(); ++v) {
+                    const uint32_t vr = first + stride * uint32_t(v);
+                    im.U32(vr, m.vertices[v].vertex);
+                    im.Vec(vr + 4, m.vertices[v].position);
+                    im.Vec(vr + 16, m.vertices[v].normal);
+                }
+                vertexTotal += int64_t(m.vertices.size());
+            }
+            L.shapeVertices.push_back(first);
+            im.U32(mr + 24, first);
+            ++mesh;
+        }
+    }
+    // Each frame with shapes links to its count and first shape.
+    L.frameShapeLinks.assign(b.frames.size(), 0);
+    for (size_t f = 0; f < b.frames.size(); ++f) {
+        int first = -1, count = 0;
+        for (size_t k = 0; k < b.shapes.size(); ++k)
+            if (b.shapes[k].frame == int(f)) {
+                if (first < 0) first = int(k);
+                ++count;
+            }
+        if (count == 0) continue;
+        const uint32_t link = im.Alloc(8);
+        im.I32(link, count);
+        im.U32(link + 4, L.shapes[size_t(first)]);
+        im.U32(L.frames[f] + 216, link);
+        L.frameShapeLinks[f] = link;
+    }
+    const uint32_t h = L.shapeSection;
+    im.I32(h + 8, int32_t(b.shapes.size()));
+    im.U32(h + 12, L.shapes.empty() ? 0 : L.shapes[0]);
+    im.I32(h + 16, int32_t(meshTotal));
+    im.U32(h + 20, L.shapeMeshes.empty() ? 0 : L.shapeMeshes[0]);
+    im.I32(h + 24, int32_t(vertexTotal));
+    im.I32(h + 40, b.shapeBufferSizes[0]);
+    im.I32(h + 44, b.shapeVertexStride);
+    im.I32(h + 48, b.shapeBufferSizes[1]);
+    im.I32(h + 52, b.shapeBufferSizes[2]);
+    im.I32(h + 56, b.shapeBufferSizes[3]);
+    im.I32(h + 60, b.shapeBufferSizes[4]);
+    im.U32(240, h);
+}
+
+void WritePhysics(const Mv1Builder& b, Image& im, const AddString& addString) {
+    Mv1Layout& L = im.layout;
+    if (b.rigidBodies.empty() && b.joints.empty() && !b.writePhysicsSection) return;
+    L.physicsSection = im.Alloc(20);
+    for (size_t i = 0; i < b.rigidBodies.size(); ++i) L.rigidBodies.push_back(im.Alloc(96));
+    for (size_t i = 0; i < b.joints.size(); ++i) L.joints.push_back(im.Alloc(120));
+    WriteChain(im, L.rigidBodies);
+    WriteChain(im, L.joints);
+    for (size_t k = 0; k < b.rigidBodies.size(); ++k) {
+        const RigidBodySpec& body = b.rigidBodies[k];
+        const uint32_t r = L.rigidBodies[k];
+        im.U32(r + 8, addString(body.name));
+        im.I32(r + 12, int32_t(k));
+        im.U32(r + 16, RecordAt(L.frames, body.frame));
+        for (size_t i = 0; i < 6; ++i) im.U32(r + 20 + 4 * uint32_t(i), body.values20[i]);
+        im.Vec(r + 44, body.vector44);
+        im.Vec(r + 56, body.vector56);
+        for (size_t i = 0; i < 7; ++i) im.U32(r + 68 + 4 * uint32_t(i), body.values68[i]);
+    }
+    for (size_t k = 0; k < b.joints.size(); ++k) {
+        const JointSpec& joint = b.joints[k];
+        const uint32_t r = L.joints[k];
+        im.U32(r + 8, addString(joint.name));
+        im.I32(r + 12, int32_t(k));
+        im.U32(r + 16, RecordAt(L.rigidBodies, joint.body1));
+        im.U32(r + 20, RecordAt(L.rigidBodies, joint.body2));
+        for (size_t i = 0; i < 8; ++i) im.Vec(r + 24 + 12 * uint32_t(i), joint.vectors[i]);
+    }
+    const uint32_t h = L.physicsSection;
+    im.I32(h, b.physicsValue0);
+    im.I32(h + 4, int32_t(b.rigidBodies.size()));
+    im.U32(h + 8, L.rigidBodies.empty() ? 0 : L.rigidBodies[0]);
+    im.I32(h + 12, int32_t(b.joints.size()));
+    im.U32(h + 16, L.joints.empty() ? 0 : L.joints[0]);
+    im.U32(244, h);
+}
+
 }  // namespace
+
+int KeyValueBytes(uint8_t keyType) {
+    switch (keyType) {
+    case 0: case 7: return 16;
+    case 1: return 12;
+    case 2: return 48;
+    case 5: return 4;
+    default: return 0;
+    }
+}
+
+std::vector<uint8_t> EncodeKeySetData(const KeySetSpec& k) {
+    namespace F = Mv1KeyFlags;
+    ByteWriter w;
+    const int64_t count = KeyCountOf(k);
+    if (k.dataType == 18) w.U16(k.shape);
+    if (!(k.flags & F::OneKey)) {
+        if (k.flags & F::CountU8) w.U8(uint32_t(count));
+        else if (k.flags & F::CountU16) w.U16(uint32_t(count));
+        else w.U32(uint32_t(count));
+        if (k.flags & F::UniformTimes) {
+            if (k.flags & F::StartU16) w.U16(uint32_t(k.start));
+            else if (!(k.flags & F::StartZero)) w.F32(k.start);
+            if (k.flags & F::StepU16) w.U16(uint32_t(k.step));
+            else w.F32(k.step);
+        } else if (k.flags & F::PackedTimes) {
+            w.U8(k.timeOffsetByte).U8(k.timeScaleByte);
+            for (uint16_t u : k.packedTimes) w.U16(u);
+        } else {
+            for (float t : k.times) w.F32(t);
+        }
+    }
+    if (KeyValueBytes(k.keyType) == 0) return w.bytes;
+    if (!(k.flags & F::PackedValues)) {
+        for (float v : k.values) w.F32(v);
+        return w.bytes;
+    }
+    if (!(k.flags & (F::AngleMinusPi | F::Angle))) w.U8(k.valueOffsetByte).U8(k.valueScaleByte);
+    if (k.keyType != 2)
+        for (uint16_t u : k.packedValues) w.U16(u);
+    return w.bytes;
+}
+
+int64_t KeySetDecodedBytes(const KeySetSpec& k) {
+    namespace F = Mv1KeyFlags;
+    const int64_t count = KeyCountOf(k);
+    int64_t bytes = (k.flags & (F::OneKey | F::UniformTimes)) ? 0 : count * 4;
+    if (!(k.keyType == 2 && (k.flags & F::PackedValues))) bytes += count * KeyValueBytes(k.keyType);
+    return bytes;
+}
+
+uint16_t PackKeyAngle(float radians, bool minusPi) {
+    const double turn = 6.283185307179586;
+    double u = (double(radians) + (minusPi ? turn / 2 : 0.0)) * 65535.0 / turn;
+    if (u < 0) u = 0;
+    if (u > 65535) u = 65535;
+    return uint16_t(u + 0.5 > 65535 ? 65535 : u + 0.5);
+}
 
 Mv1Layout Mv1Builder::Build() const {
     Mv1Layout L;
@@ -394,6 +641,10 @@ Mv1Layout Mv1Builder::Build() const {
         im.U32(r + 72, b.usersGiven && !b.users.empty() ? L.userArray + 8 * userSlices[k] : 0);
     }
 
+    WriteAnimations(*this, im, addString);
+    WriteShapes(*this, im, addString);
+    WritePhysics(*this, im, addString);
+
     L.stringTable = im.Place(table);
 
     // Header
@@ -512,4 +763,71 @@ Mv1Builder MakeTriangleModel() {
     list.indices = {0, 1, 2};
     b.lists.push_back(list);
     return b;
+}
+
+// One candidate per 4-byte hash; a match repeating the previous distance
+// takes the shortest code.
+std::vector<uint8_t> LzCompress(const std::vector<uint8_t>& body) {
+    size_t counts[256] = {};
+    for (uint8_t b : body) ++counts[b];
+    uint8_t escape = 0;
+    for (int b = 1; b < 256; ++b)
+        if (counts[b] < counts[escape]) escape = uint8_t(b);
+
+    std::vector<uint8_t> out(9, 0);
+    std::vector<int64_t> table(1 << 16, -1);
+    size_t last = 0;
+    auto hash = [&](size_t i) {
+        uint32_t v;
+        std::memcpy(&v, &body[i], 4);
+        return (v * 2654435761u) >> 16;
+    };
+    for (size_t i = 0; i < body.size();) {
+        size_t length = 0, distance = 0;
+        if (i + 4 <= body.size()) {
+            uint32_t h = hash(i);
+            int64_t candidate = table[h];
+            table[h] = int64_t(i);
+            if (candidate >= 0 && i - size_t(candidate) <= 65536) {
+                size_t n = 0;
+                while (i + n < body.size() && n < 8195 && body[size_t(candidate) + n] == body[i + n]) ++n;
+                if (n >= 4) {
+                    length = n;
+                    distance = i - size_t(candidate);
+                }
+            }
+        }
+        if (length == 0) {
+            out.push_back(body[i]);
+            if (body[i] == escape) out.push_back(escape);
+            ++i;
+            continue;
+        }
+        unsigned code = distance == last + 1 ? 3 : distance - 1 < 256 ? 0 : 1;
+        unsigned v;
+        for (;;) {
+            size_t field = length - 4;
+            v = unsigned(field & 31) << 3 | (field > 31 ? 4u : 0u) | code;
+            if (v != 255) break;   // the one value no code byte can hold
+            --length;
+        }
+        out.push_back(escape);
+        out.push_back(uint8_t(v >= escape ? v + 1 : v));
+        if (v & 4) out.push_back(uint8_t((length - 4) >> 5));
+        for (unsigned k = 0; code != 3 && k <= code; ++k) out.push_back(uint8_t((distance - 1) >> (8 * k)));
+        last = distance;
+        i += length;
+    }
+    uint32_t unpacked = uint32_t(body.size()), packed = uint32_t(out.size());
+    std::memcpy(&out[0], &unpacked, 4);
+    std::memcpy(&out[4], &packed, 4);
+    out[8] = escape;
+    return out;
+}
+
+std::vector<uint8_t> PackMv1Compressed(const std::vector<uint8_t>& image) {
+    std::vector<uint8_t> file = {'M', 'V', '1', '1'};
+    std::vector<uint8_t> block = LzCompress(std::vector<uint8_t>(image.begin() + 4, image.end()));
+    file.insert(file.end(), block.begin(), block.end());
+    return file;
 }

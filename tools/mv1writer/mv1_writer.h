@@ -2,13 +2,14 @@
 // and the reader tests' fixtures.
 //
 // A caller describes the records it needs (frames, textures, materials,
-// lights, meshes, skin bones, triangle lists) and the builder lays out a
+// lights, meshes, skin bones, triangle lists, animation sets with their
+// animations and key sets, shapes, physics) and the builder lays out a
 // consistent unpacked image: header, chains with their links and indices,
 // references as record offsets, the arrays, the string table and every data
 // run, with the header's totals worked out from the records. The layout
 // records where everything went so a test can then break one field on
 // purpose (Mv1Layout::Put32) before packing the file. Bodies are stored as
-// LZ literal codes; the data runs (vertex data, vertex streams) are given
+// LZ literal codes (File) or compressed (PackMv1Compressed); the data runs (vertex data, vertex streams) are given
 // in the file's own encoding through the Encode* helpers.
 #pragma once
 
@@ -145,12 +146,102 @@ struct SkinBoneSpec {
     int32_t userCount = -1;           // -1: users.size()
 };
 
+// Animations. A key set is one animated value of a frame: its keys' times
+// and values in the file's own encoding, which the flags choose.
+namespace Mv1KeyFlags {
+constexpr uint16_t OneKey = 0x0001,            // no count, no times: one key at time 0
+    CountU8 = 0x0002, CountU16 = 0x0004,       // else the count is a uint32
+    UniformTimes = 0x0008,                     // a start and a step instead of one time per key
+    StartU16 = 0x0010, StartZero = 0x0020,     // else the start is a float32
+    StepU16 = 0x0040,                          // else the step is a float32
+    PackedTimes = 0x0080,                      // offset byte, scale byte, then a uint16 per key
+    PackedValues = 0x0100,                     // uint16 per value (offset and scale bytes first, unless an angle flag)
+    AngleMinusPi = 0x0200,                     // value = u x 2pi / 65535 - pi
+    Angle = 0x0400;                            // value = u x 2pi / 65535
+}
+
+// Key types: 0 and 7 quaternions (x, y, z, w), 1 three floats, 2 a 4 x 3
+// matrix (rows: three axes, then the translation), 5 one float; other types
+// carry times only. Data types: 0 Euler rotation, 1-3 rotation about x/y/z,
+// 5 scale, 6-8 scale x/y/z, 10 translation, 11-13 translation x/y/z,
+// 18 shape weight.
+struct KeySetSpec {
+    uint8_t keyType = 1, dataType = 10;
+    uint16_t flags = 0;                // Mv1KeyFlags
+    uint16_t shape = 0;                // data type 18: the shape's number among its frame's shapes
+    int64_t keyCount = -1;             // -1: times.size(), packedTimes.size(), else the values' keys
+    float start = 0.0f, step = 1.0f;   // UniformTimes (written as uint16 with StartU16 / StepU16)
+    std::vector<float> times;          // per key, float32
+    uint8_t timeOffsetByte = 0x80, timeScaleByte = 0x01;   // PackedTimes
+    std::vector<uint16_t> packedTimes;
+    std::vector<float> values;         // float32, the key type's floats per key in key order
+    uint8_t valueOffsetByte = 0x80, valueScaleByte = 0x01;   // PackedValues without an angle flag
+    std::vector<uint16_t> packedValues;
+};
+
+// One animated frame of an animation set.
+struct AnimSpec {
+    int frame = 0;                     // the animated frame (a frame of this file)
+    int32_t value12 = 0, value16 = 0;  // copied by the reader
+    std::vector<KeySetSpec> keySets;
+};
+
+struct AnimSetSpec {
+    std::string name;
+    float totalTime = 0.0f;            // in the keys' time units
+    uint8_t flags = 0;                 // bit 0 additive, bit 1 matrix evaluation, bit 2 copied
+    std::vector<AnimSpec> anims;       // none: the set's first-animation offset is 0
+};
+
+// Shapes: named morph targets of a frame that move chosen vertices of its
+// meshes. A frame's shapes are the shapes whose frame is that frame
+// (consecutive in the list).
+struct ShapeVertexSpec {
+    uint32_t vertex = 0;               // the mesh vertex that moves
+    Vec3f position, normal;            // offsets at weight 1
+};
+
+struct ShapeMeshSpec {
+    int mesh = 0;                      // -1: none
+    std::vector<ShapeVertexSpec> vertices;
+    int64_t vertexCount = -1;          // -1: vertices.size()
+    bool noVertexData = false;         // true: the vertex data offset is 0
+};
+
+struct ShapeSpec {
+    std::string name;
+    int frame = 0;                     // -1: none
+    std::vector<ShapeMeshSpec> meshes;
+};
+
+// Physics: rigid bodies that follow frames and joints between two bodies;
+// the values are the kit's and are copied as given.
+struct RigidBodySpec {
+    std::string name;
+    int frame = -1;
+    std::array<uint32_t, 6> values20{};
+    Vec3f vector44, vector56;
+    std::array<uint32_t, 7> values68{};
+};
+
+struct JointSpec {
+    std::string name;
+    int body1 = -1, body2 = -1;
+    std::array<Vec3f, 8> vectors{};
+};
+
 // Where the builder put everything, and the image itself.
 struct Mv1Layout {
     std::vector<uint8_t> image;
     std::vector<uint32_t> frames, textures, materials, lights, meshes, skinBones, lists;
     std::vector<uint32_t> frameData, meshStreams, listData, toonBlocks;
     uint32_t stringTable = 0, frameSkinBoneArray = 0, userArray = 0;
+    // Animations: key sets and anims in the flattened order (sets in order,
+    // each set's anims, each anim's key sets), the data of every key set.
+    std::vector<uint32_t> keySets, keySetData, anims, animSets;
+    // Shapes and physics (0 when the section is not written).
+    uint32_t shapeSection = 0, physicsSection = 0;
+    std::vector<uint32_t> shapes, shapeMeshes, shapeVertices, frameShapeLinks, rigidBodies, joints;
     std::map<std::string, uint32_t> strings;   // text -> offset in the table
 
     void Put8(uint32_t at, uint8_t v) { image.at(at) = v; }
@@ -173,6 +264,16 @@ struct Mv1Builder {
     std::vector<MeshSpec> meshes;
     std::vector<SkinBoneSpec> skinBones;
     std::vector<ListSpec> lists;
+    std::vector<AnimSetSpec> animSets;
+    int32_t keyDataBytes = -1;         // header +180; -1: what the key sets need
+    std::vector<ShapeSpec> shapes;
+    bool writeShapeSection = false;    // also without shapes (the section is written when there are some)
+    std::array<int32_t, 5> shapeBufferSizes{};   // instance buffers: 24-, 32-, 48-, 64-byte entries, bytes
+    int32_t shapeVertexStride = 28;    // bytes between shape-vertex records (at least 28)
+    bool writePhysicsSection = false;  // also without bodies (the section is written when there are some)
+    int32_t physicsValue0 = 0;
+    std::vector<RigidBodySpec> rigidBodies;
+    std::vector<JointSpec> joints;
 
     Mv1Layout Build() const;
     std::vector<uint8_t> File() const { return Build().File(); }
@@ -184,8 +285,27 @@ constexpr uint32_t FrameCount = 32, FirstFrame = 36, FrameSkinBoneCount = 52, Ma
                    MeshCount = 76, LightCount = 84, SkinBoneCount = 92, UserCount = 100, ListCount = 108,
                    RigidVertices = 124, Skin4Vertices = 128, Skin8Vertices = 132, FreeVertexBytes = 136,
                    PositionUnitBytes = 140, FrameNormals = 144, MeshFaces = 152, VertexNumbers = 156,
-                   Indices = 160, StringTableSize = 172, StringTableOffset = 176, Encoding = 249;
+                   Indices = 160, StringTableSize = 172, StringTableOffset = 176, KeyDataBytes = 180,
+                   KeySetCount = 192, KeySetStride = 196, FirstKeySet = 200, AnimCount = 204, AnimStride = 208,
+                   FirstAnim = 212, AnimSetCount = 216, FirstAnimSet = 220, ShapeSection = 240,
+                   PhysicsSection = 244, Encoding = 249;
 }
+
+// Bytes of one key's value by key type (0 for types without values).
+int KeyValueBytes(uint8_t keyType);
+// A key set's data in the file's encoding, as its flags give it.
+std::vector<uint8_t> EncodeKeySetData(const KeySetSpec& keySet);
+// The key data a key set decodes to (its share of header +180).
+int64_t KeySetDecodedBytes(const KeySetSpec& keySet);
+// An angle in radians as a packed angle value (flags AngleMinusPi or Angle),
+// rounded to the nearest step and clamped to 0-65535.
+uint16_t PackKeyAngle(float radians, bool minusPi);
+
+// The LZ block of body, compressed (greedy matching, distances up to
+// 64 KiB, the rarest byte as the escape).
+std::vector<uint8_t> LzCompress(const std::vector<uint8_t>& body);
+// "MV11" followed by the compressed LZ block of image from byte 4 on.
+std::vector<uint8_t> PackMv1Compressed(const std::vector<uint8_t>& image);
 
 // Vertex data of a frame with float positions (no weights) and float normals
 // (vertex flags 0x3 | 0x8).
