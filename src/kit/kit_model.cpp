@@ -1,12 +1,23 @@
-// kit_model.cpp - model instances, placement, animation, frames and meshes.
+// kit_model.cpp - model instances: placement, attached animations, the pose
+// and the queries on frames, materials and meshes.
+//
+// The pose is worked out lazily: a change of an animation's time or weight,
+// or an attach or detach, marks the frames' model-space matrices stale; a
+// change of placement marks only the world matrices stale. The first query
+// after a change brings them up to date, so the fighters' several frame
+// queries per update cost one evaluation.
 #include "kit_model.h"
-#include "kit_math.h"
+#include "kit_animation.h"     // key evaluation and blending
 #include "kit_backend.h"
 #include "kit_file.h"          // ReadWholeFile
 #include "kit_handles.h"
+#include "kit_math.h"
 #include "kit_model_base.h"
+#include "kit_model_pose.h"
 #include "model/mv1_reader.h"  // the model formats the kit reads
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <new>
 #include <string>
@@ -14,22 +25,50 @@
 
 namespace {
 
+struct AnimationAttachment {
+    bool used = false;
+    ModelHandle source = -1;      // the instance whose base holds the set
+    float time = 0.0f;
+    float weight = 1.0f;
+    AnimationBinding binding;
+};
+
 // One placed copy of a model base. Each LoadModelFile reads its own base,
-// which the instance owns and releases with itself. Placement and
-// animation state join this record as the kit learns them.
+// which the instance owns and releases with itself.
 struct ModelInstance {
-    ModelBaseHandle base = -1;
+    ModelBaseHandle baseHandle = -1;
+    const ModelBase* base = nullptr;
     std::vector<FloatColor> materialDiffuse;   // per instance; starts as the materials' own
+    FrameNameIndex frameByName;
+    std::vector<FrameRest> rest;
+
+    KitVector position{0, 0, 0};
+    KitVector rotation{0, 0, 0};
+    KitVector scale{1, 1, 1};
+    std::vector<AnimationAttachment> attachments;
+
+    // The pose, brought up to date by UpdatePose.
+    bool poseStale = true;        // model-space matrices
+    bool worldStale = true;       // world matrices (placement)
+    bool skinStale = true;        // skinning matrices
+    Matrix4 placement{};
+    std::vector<Matrix4> modelMatrices;
+    std::vector<Matrix4> worldMatrices;
+    std::vector<Matrix4> skinMatrices;
+    std::vector<FrameBlend> blends;   // scratch, one per frame
 };
 
 HandleTable<ModelInstance> g_models;
 
 ModelInstance* GetInstance(ModelHandle model) { return g_models.Get(model); }
 
-const ModelBase* GetInstanceBase(ModelHandle model) {
-    const ModelInstance* instance = GetInstance(model);
-    return instance ? GetModelBase(instance->base) : nullptr;
+AnimationAttachment* GetAttachment(ModelInstance* instance, int attachIndex) {
+    if (!instance || attachIndex < 0 || size_t(attachIndex) >= instance->attachments.size()) return nullptr;
+    AnimationAttachment& attachment = instance->attachments[size_t(attachIndex)];
+    return attachment.used ? &attachment : nullptr;
 }
+
+bool SameVector(KitVector a, KitVector b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
 
 // "data/model/Player.mv1" -> folder "data/model", name "Player".
 void SplitModelPath(const std::string& path, std::string& folder, bool& hasFolder, std::string& name) {
@@ -41,11 +80,115 @@ void SplitModelPath(const std::string& path, std::string& folder, bool& hasFolde
     if (dot != std::string::npos && dot > 0) name.resize(dot);
 }
 
+void PrepareInstance(ModelInstance& instance) {
+    const ModelBase& base = *instance.base;
+    for (const ModelMaterial& m : base.materials) instance.materialDiffuse.push_back(m.diffuse);
+    size_t frames = base.frames.size();
+    instance.rest.reserve(frames);
+    instance.frameByName.reserve(frames);
+    for (size_t i = 0; i < frames; ++i) {
+        const ModelFrame& frame = base.frames[i];
+        instance.rest.push_back(MakeFrameRest(frame));
+        instance.frameByName.emplace(std::string_view(base.Multibyte(frame.name)), int(i));
+    }
+    instance.modelMatrices.assign(frames, IdentityMatrix());
+    instance.worldMatrices.assign(frames, IdentityMatrix());
+    instance.skinMatrices.assign(base.skinBones.size(), IdentityMatrix());
+    instance.blends.resize(frames);
+}
+
+Matrix4 MakePlacement(const ModelInstance& instance) {
+    Matrix4 m = MakeScaleMatrix(instance.scale);
+    m = MultiplyMatrix(m, MakeXRotation(instance.rotation.x));
+    m = MultiplyMatrix(m, MakeYRotation(instance.rotation.y));
+    m = MultiplyMatrix(m, MakeZRotation(instance.rotation.z));
+    return MultiplyMatrix(m, MakeTranslationMatrix(instance.position));
+}
+
+void EvaluatePose(ModelInstance& instance) {
+    size_t frames = instance.rest.size();
+    for (FrameBlend& blend : instance.blends) blend = FrameBlend{};
+    for (const AnimationAttachment& attachment : instance.attachments) {
+        if (!attachment.used || attachment.weight == 0.0f) continue;
+        const AnimationBinding& bound = attachment.binding;
+        for (const FrameBinding& binding : bound.frames) {
+            const FrameRest& rest = instance.rest[size_t(binding.frame)];
+            AnimatedFrame animated = EvaluateFrameTracks(bound.tracks.data() + binding.firstTrack, binding.trackCount,
+                                                         bound.additive, attachment.time, rest);
+            AddToFrameBlend(instance.blends[size_t(binding.frame)], animated, rest, attachment.weight);
+        }
+    }
+    // Parents come before their children, so one pass chains the matrices.
+    for (size_t i = 0; i < frames; ++i) {
+        const FrameRest& rest = instance.rest[i];
+        Matrix4 local = FinishFrameBlend(instance.blends[i], rest);
+        instance.modelMatrices[i] =
+            rest.parent >= 0 ? MultiplyMatrix(local, instance.modelMatrices[size_t(rest.parent)]) : local;
+    }
+}
+
+void UpdatePose(ModelInstance& instance) {
+    if (instance.poseStale) {
+        EvaluatePose(instance);
+        instance.poseStale = false;
+        instance.worldStale = true;
+    }
+    if (instance.worldStale) {
+        instance.placement = MakePlacement(instance);
+        for (size_t i = 0; i < instance.modelMatrices.size(); ++i)
+            instance.worldMatrices[i] = MultiplyMatrix(instance.modelMatrices[i], instance.placement);
+        instance.worldStale = false;
+        instance.skinStale = true;
+    }
+}
+
+void UpdateSkinning(ModelInstance& instance) {
+    UpdatePose(instance);
+    if (!instance.skinStale) return;
+    const ModelBase& base = *instance.base;
+    for (size_t b = 0; b < base.skinBones.size(); ++b) {
+        const ModelSkinBone& bone = base.skinBones[b];
+        Matrix4 offset = IdentityMatrix();
+        for (int row = 0; row < 4; ++row)
+            for (int col = 0; col < 3; ++col) offset.m[row][col] = bone.offsetMatrix[size_t(row * 3 + col)];
+        instance.skinMatrices[b] = bone.frame >= 0 && size_t(bone.frame) < instance.worldMatrices.size()
+                                       ? MultiplyMatrix(offset, instance.worldMatrices[size_t(bone.frame)])
+                                       : offset;
+    }
+    instance.skinStale = false;
+}
+
+// The placement's three parts share one rule: only a real change makes the
+// world matrices stale.
+int Place(ModelHandle model, KitVector ModelInstance::*part, KitVector value) {
+    ModelInstance* instance = GetInstance(model);
+    if (!instance) return -1;
+    if (!SameVector(instance->*part, value)) {
+        instance->*part = value;
+        instance->worldStale = true;
+    }
+    return 0;
+}
+
+// Releasing a model that another model plays an animation of takes that
+// animation off, so no attachment outlives the key data it reads.
+void DetachAnimationsOf(ModelHandle source) {
+    g_models.ForEach([&](int, ModelInstance& instance) {
+        for (AnimationAttachment& attachment : instance.attachments) {
+            if (!attachment.used || attachment.source != source) continue;
+            attachment = AnimationAttachment{};
+            instance.poseStale = true;
+        }
+    });
+}
+
 }  // namespace
+
+// Loading -------------------------------------------------------------------
 
 ModelBaseHandle GetModelBaseOfModel(ModelHandle model) {
     const ModelInstance* instance = GetInstance(model);
-    return instance ? instance->base : -1;
+    return instance ? instance->baseHandle : -1;
 }
 
 ModelHandle LoadModelFile(const char* path) {
@@ -71,8 +214,9 @@ ModelHandle LoadModelFile(const char* path) {
 
     try {
         auto instance = std::make_unique<ModelInstance>();
-        instance->base = baseHandle;
-        for (const ModelMaterial& m : GetModelBase(baseHandle)->materials) instance->materialDiffuse.push_back(m.diffuse);
+        instance->baseHandle = baseHandle;
+        instance->base = GetModelBase(baseHandle);
+        PrepareInstance(*instance);
         return g_models.Create(std::move(instance));
     } catch (const std::bad_alloc&) {
         ReleaseHandle(HANDLE_KIND_MODEL_BASE, baseHandle);
@@ -84,49 +228,135 @@ int ReleaseModel(ModelHandle model) {
     KitRecord("ReleaseModel", {double(model)});
     ModelInstance* instance = GetInstance(model);
     if (!instance) return -1;
-    ReleaseHandle(HANDLE_KIND_MODEL_BASE, instance->base);
+    DetachAnimationsOf(model);
+    ReleaseHandle(HANDLE_KIND_MODEL_BASE, instance->baseHandle);
     return g_models.Release(model);
 }
 
+// Placement -----------------------------------------------------------------
+
 int SetModelPosition(ModelHandle model, KitVector position) {
     KitRecordV("SetModelPosition", {position}, {double(model)});
-    return -1;
+    return Place(model, &ModelInstance::position, position);
 }
 
 int SetModelRotation(ModelHandle model, KitVector rotation) {
     KitRecordV("SetModelRotation", {rotation}, {double(model)});
-    return -1;
+    return Place(model, &ModelInstance::rotation, rotation);
 }
 
 int SetModelScale(ModelHandle model, KitVector scale) {
     KitRecordV("SetModelScale", {scale}, {double(model)});
-    return -1;
+    return Place(model, &ModelInstance::scale, scale);
 }
+
+// Animation -----------------------------------------------------------------
 
 int AttachModelAnimation(ModelHandle model, int animIndex, ModelHandle animModel, int matchByName) {
     KitRecord("AttachModelAnimation", {double(model), double(animIndex), double(animModel), double(matchByName)});
-    return -1;
+    ModelInstance* instance = GetInstance(model);
+    if (!instance) return -1;
+    ModelHandle sourceHandle = animModel == -1 ? model : animModel;
+    const ModelInstance* source = GetInstance(sourceHandle);
+    if (!source) return -1;
+
+    AnimationAttachment attachment;
+    attachment.used = true;
+    attachment.source = sourceHandle;
+    if (BindAnimationSet(*source->base, animIndex, *instance->base, instance->frameByName, matchByName != 0,
+                         attachment.binding) != 0)
+        return -1;
+
+    auto slot = std::find_if(instance->attachments.begin(), instance->attachments.end(),
+                             [](const AnimationAttachment& a) { return !a.used; });
+    int index = int(slot - instance->attachments.begin());
+    if (slot == instance->attachments.end()) instance->attachments.push_back(std::move(attachment));
+    else *slot = std::move(attachment);
+    instance->poseStale = true;
+    return index;
 }
 
 int DetachModelAnimation(ModelHandle model, int attachIndex) {
     KitRecord("DetachModelAnimation", {double(model), double(attachIndex)});
-    return -1;
+    ModelInstance* instance = GetInstance(model);
+    AnimationAttachment* attachment = GetAttachment(instance, attachIndex);
+    if (!attachment) return -1;
+    *attachment = AnimationAttachment{};
+    instance->poseStale = true;
+    return 0;
 }
 
-float GetAnimationLength(ModelHandle, int) { return -1.0f; }
-int SetAnimationTime(ModelHandle, int, float) { return -1; }
-int SetAnimationWeight(ModelHandle, int, float) { return -1; }
+float GetAnimationLength(ModelHandle model, int attachIndex) {
+    const AnimationAttachment* attachment = GetAttachment(GetInstance(model), attachIndex);
+    return attachment ? attachment->binding.total : -1.0f;
+}
+
+int SetAnimationTime(ModelHandle model, int attachIndex, float time) {
+    ModelInstance* instance = GetInstance(model);
+    AnimationAttachment* attachment = GetAttachment(instance, attachIndex);
+    if (!attachment) return -1;
+    // Past the end the last pose holds; a time that is no number starts it.
+    float clamped = std::isnan(time) ? 0.0f : std::clamp(time, 0.0f, std::max(attachment->binding.total, 0.0f));
+    if (clamped != attachment->time) {
+        attachment->time = clamped;
+        if (attachment->weight != 0.0f) instance->poseStale = true;
+    }
+    return 0;
+}
+
+int SetAnimationWeight(ModelHandle model, int attachIndex, float weight) {
+    ModelInstance* instance = GetInstance(model);
+    AnimationAttachment* attachment = GetAttachment(instance, attachIndex);
+    if (!attachment) return -1;
+    if (std::isnan(weight)) weight = 0.0f;
+    if (weight != attachment->weight) {
+        attachment->weight = weight;
+        instance->poseStale = true;
+    }
+    return 0;
+}
+
+// Frames --------------------------------------------------------------------
 
 int FindModelFrame(ModelHandle model, const char* name) {
-    const ModelBase* base = GetInstanceBase(model);
-    if (!base) return -1;
+    const ModelInstance* instance = GetInstance(model);
+    if (!instance) return -1;
     if (!name) return -2;
-    for (size_t i = 0; i < base->frames.size(); ++i)
-        if (std::strcmp(base->Multibyte(base->frames[i].name), name) == 0) return int(i);
-    return -2;
+    auto found = instance->frameByName.find(std::string_view(name));
+    return found == instance->frameByName.end() ? -2 : found->second;
 }
 
-Matrix4 GetFrameWorldMatrix(ModelHandle, int) { return IdentityMatrix(); }
+Matrix4 GetFrameWorldMatrix(ModelHandle model, int frame) {
+    ModelInstance* instance = GetInstance(model);
+    if (!instance || frame < 0 || size_t(frame) >= instance->rest.size()) return IdentityMatrix();
+    UpdatePose(*instance);
+    return instance->worldMatrices[size_t(frame)];
+}
+
+const Matrix4* GetModelFrameWorldMatrices(ModelHandle model, int* count) {
+    ModelInstance* instance = GetInstance(model);
+    if (count) *count = 0;
+    if (!instance) return nullptr;
+    UpdatePose(*instance);
+    if (count) *count = int(instance->worldMatrices.size());
+    return instance->worldMatrices.data();
+}
+
+const Matrix4* GetModelSkinningMatrices(ModelHandle model, int* count) {
+    ModelInstance* instance = GetInstance(model);
+    if (count) *count = 0;
+    if (!instance || instance->skinMatrices.empty()) return nullptr;
+    UpdateSkinning(*instance);
+    if (count) *count = int(instance->skinMatrices.size());
+    return instance->skinMatrices.data();
+}
+
+Matrix4 GetModelPlacementMatrix(ModelHandle model) {
+    const ModelInstance* instance = GetInstance(model);
+    return instance ? MakePlacement(*instance) : IdentityMatrix();
+}
+
+// Materials -----------------------------------------------------------------
 
 FloatColor GetMaterialDiffuse(ModelHandle model, int material) {
     const ModelInstance* instance = GetInstance(model);
@@ -143,28 +373,38 @@ int SetMaterialDiffuse(ModelHandle model, int material, FloatColor color) {
     return 0;
 }
 
+const FloatColor* GetModelMaterialDiffuses(ModelHandle model, int* count) {
+    const ModelInstance* instance = GetInstance(model);
+    if (count) *count = 0;
+    if (!instance || instance->materialDiffuse.empty()) return nullptr;
+    if (count) *count = int(instance->materialDiffuse.size());
+    return instance->materialDiffuse.data();
+}
+
+// Meshes and triangle lists -------------------------------------------------
+
 int GetModelMeshCount(ModelHandle model) {
-    const ModelBase* base = GetInstanceBase(model);
-    return base ? int(base->meshes.size()) : -1;
+    const ModelInstance* instance = GetInstance(model);
+    return instance ? int(instance->base->meshes.size()) : -1;
 }
 
 int GetMeshTriangleListCount(ModelHandle model, int mesh) {
-    const ModelBase* base = GetInstanceBase(model);
-    if (!base || mesh < 0 || size_t(mesh) >= base->meshes.size()) return -1;
-    return base->meshes[size_t(mesh)].triangleListCount;
+    const ModelInstance* instance = GetInstance(model);
+    if (!instance || mesh < 0 || size_t(mesh) >= instance->base->meshes.size()) return -1;
+    return instance->base->meshes[size_t(mesh)].triangleListCount;
 }
 
 int GetMeshTriangleList(ModelHandle model, int mesh, int number) {
-    const ModelBase* base = GetInstanceBase(model);
-    if (!base || mesh < 0 || size_t(mesh) >= base->meshes.size()) return -1;
-    const ModelMesh& m = base->meshes[size_t(mesh)];
+    const ModelInstance* instance = GetInstance(model);
+    if (!instance || mesh < 0 || size_t(mesh) >= instance->base->meshes.size()) return -1;
+    const ModelMesh& m = instance->base->meshes[size_t(mesh)];
     if (number < 0 || number >= m.triangleListCount) return -1;
     return m.firstTriangleList + number;
 }
 
 int GetTriangleListVertexKind(ModelHandle model, int list) {
-    const ModelBase* base = GetInstanceBase(model);
-    return base ? GetTriangleListVertexKindOf(*base, list) : -1;
+    const ModelInstance* instance = GetInstance(model);
+    return instance ? GetTriangleListVertexKindOf(*instance->base, list) : -1;
 }
 
 int DrawModelTriangleList(ModelHandle model, int list) {

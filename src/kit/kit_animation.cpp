@@ -1,0 +1,380 @@
+// kit_animation.cpp - quaternions, key sampling, frame rest values and the
+// weighted blend of animated frames.
+#include "kit_animation.h"
+#include "kit_math.h"
+#include "kit_model_base.h"   // MakeFrameRestMatrix, ModelFrame
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+
+float Lerp(float a, float b, float t) { return a + (b - a) * t; }
+
+// Angles interpolate the short way round: packed angles wrap at +-pi, and a
+// key pair that crosses the wrap must not spin the whole way back.
+float LerpAngle(float a, float b, float t) {
+    float d = b - a;
+    if (d > kPi) d -= 2.0f * kPi;
+    else if (d < -kPi) d += 2.0f * kPi;
+    return a + d * t;
+}
+
+float Dot(Quaternion a, Quaternion b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
+
+Quaternion Negate(Quaternion q) { return {-q.x, -q.y, -q.z, -q.w}; }
+
+// The Hamilton product a * b: b's turn first, then a's.
+Quaternion Hamilton(Quaternion a, Quaternion b) {
+    return {a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y,
+            a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x,
+            a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w,
+            a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z};
+}
+
+Quaternion ReadQuaternion(const float* v) { return NormalizeQuaternion({v[0], v[1], v[2], v[3]}); }
+
+Matrix4 ReadKeyMatrix(const float* v) {
+    Matrix4 m = IdentityMatrix();
+    for (int row = 0; row < 4; ++row)
+        for (int col = 0; col < 3; ++col) m.m[row][col] = v[row * 3 + col];
+    return m;
+}
+
+int KeyFloats(int keyType) {
+    switch (keyType) {
+        case 0: case 7: return 4;
+        case 1: return 3;
+        case 2: return 12;
+        case 5: return 1;
+        default: return 0;
+    }
+}
+
+float* Component(KitVector& v, int i) { return i == 0 ? &v.x : i == 1 ? &v.y : &v.z; }
+float ComponentOf(const KitVector& v, int i) { return i == 0 ? v.x : i == 1 ? v.y : v.z; }
+
+}  // namespace
+
+// Quaternions ---------------------------------------------------------------
+
+Quaternion IdentityQuaternion() { return {0, 0, 0, 1}; }
+
+Quaternion MakeAxisQuaternion(int axis, float angle) {
+    float s = std::sin(angle * 0.5f), c = std::cos(angle * 0.5f);
+    return {axis == 0 ? s : 0.0f, axis == 1 ? s : 0.0f, axis == 2 ? s : 0.0f, c};
+}
+
+Quaternion MakeOrderedQuaternion(KitVector angles, int order) {
+    static const int kAxes[6][3] = {{0, 1, 2}, {0, 2, 1}, {1, 2, 0}, {1, 0, 2}, {2, 0, 1}, {2, 1, 0}};
+    if (order < 0 || order > 5) order = 0;   // as the rest matrices read an unknown order
+    const float a[3] = {angles.x, angles.y, angles.z};
+    Quaternion q = IdentityQuaternion();
+    for (int axis : kAxes[order]) q = QuaternionThen(q, MakeAxisQuaternion(axis, a[axis]));
+    return q;
+}
+
+Quaternion QuaternionThen(Quaternion first, Quaternion second) { return Hamilton(second, first); }
+
+Quaternion InvertQuaternion(Quaternion q) { return {-q.x, -q.y, -q.z, q.w}; }
+
+Quaternion NormalizeQuaternion(Quaternion q) {
+    float length = std::sqrt(Dot(q, q));
+    if (!(length > 1e-12f) || !std::isfinite(length)) return IdentityQuaternion();
+    return {q.x / length, q.y / length, q.z / length, q.w / length};
+}
+
+Quaternion SlerpQuaternion(Quaternion a, Quaternion b, float t) {
+    float cosine = Dot(a, b);
+    if (cosine < 0.0f) {
+        b = Negate(b);
+        cosine = -cosine;
+    }
+    float wa = 1.0f - t, wb = t;
+    // Close keys: the sine below would lose every digit, and the straight
+    // line between them is the arc to within rounding.
+    if (cosine < 0.9995f) {
+        float angle = std::acos(std::min(cosine, 1.0f));
+        float sine = std::sin(angle);
+        wa = std::sin(wa * angle) / sine;
+        wb = std::sin(wb * angle) / sine;
+    }
+    return NormalizeQuaternion({a.x * wa + b.x * wb, a.y * wa + b.y * wb, a.z * wa + b.z * wb, a.w * wa + b.w * wb});
+}
+
+Matrix4 MakeQuaternionRotation(Quaternion q) {
+    float xx = q.x * q.x, yy = q.y * q.y, zz = q.z * q.z;
+    float xy = q.x * q.y, xz = q.x * q.z, yz = q.y * q.z;
+    float wx = q.w * q.x, wy = q.w * q.y, wz = q.w * q.z;
+    Matrix4 m = IdentityMatrix();
+    // Row i is where the frame's axis i turns to (row-vector form).
+    m.m[0][0] = 1 - 2 * (yy + zz); m.m[0][1] = 2 * (xy + wz);     m.m[0][2] = 2 * (xz - wy);
+    m.m[1][0] = 2 * (xy - wz);     m.m[1][1] = 1 - 2 * (xx + zz); m.m[1][2] = 2 * (yz + wx);
+    m.m[2][0] = 2 * (xz + wy);     m.m[2][1] = 2 * (yz - wx);     m.m[2][2] = 1 - 2 * (xx + yy);
+    return m;
+}
+
+Quaternion QuaternionFromMatrix(const Matrix4& m) {
+    // r[i][j] is the column-vector rotation: the transpose of the rows.
+    auto r = [&](int i, int j) { return m.m[j][i]; };
+    float trace = r(0, 0) + r(1, 1) + r(2, 2);
+    Quaternion q;
+    if (trace > 0.0f) {
+        float s = std::sqrt(trace + 1.0f) * 2.0f;
+        q = {(r(2, 1) - r(1, 2)) / s, (r(0, 2) - r(2, 0)) / s, (r(1, 0) - r(0, 1)) / s, 0.25f * s};
+    } else if (r(0, 0) > r(1, 1) && r(0, 0) > r(2, 2)) {
+        float s = std::sqrt(std::max(0.0f, 1.0f + r(0, 0) - r(1, 1) - r(2, 2))) * 2.0f;
+        q = {0.25f * s, (r(0, 1) + r(1, 0)) / s, (r(0, 2) + r(2, 0)) / s, (r(2, 1) - r(1, 2)) / s};
+    } else if (r(1, 1) > r(2, 2)) {
+        float s = std::sqrt(std::max(0.0f, 1.0f + r(1, 1) - r(0, 0) - r(2, 2))) * 2.0f;
+        q = {(r(0, 1) + r(1, 0)) / s, 0.25f * s, (r(1, 2) + r(2, 1)) / s, (r(0, 2) - r(2, 0)) / s};
+    } else {
+        float s = std::sqrt(std::max(0.0f, 1.0f + r(2, 2) - r(0, 0) - r(1, 1))) * 2.0f;
+        q = {(r(0, 2) + r(2, 0)) / s, (r(1, 2) + r(2, 1)) / s, 0.25f * s, (r(1, 0) - r(0, 1)) / s};
+    }
+    return NormalizeQuaternion(q);
+}
+
+// Frame transforms ------------------------------------------------------------
+
+Matrix4 ComposeFrameParts(const FrameParts& parts) {
+    Matrix4 m = MakeQuaternionRotation(parts.rotation);
+    const float s[3] = {parts.scale.x, parts.scale.y, parts.scale.z};
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 3; ++col) m.m[row][col] *= s[row];
+    m.m[3][0] = parts.translation.x;
+    m.m[3][1] = parts.translation.y;
+    m.m[3][2] = parts.translation.z;
+    return m;
+}
+
+FrameParts DecomposeFrameMatrix(const Matrix4& m) {
+    FrameParts parts;
+    KitVector axes[3];
+    float lengths[3];
+    for (int row = 0; row < 3; ++row) {
+        axes[row] = {m.m[row][0], m.m[row][1], m.m[row][2]};
+        lengths[row] = VectorLength(axes[row]);
+    }
+    if (VectorDot(VectorCross(axes[0], axes[1]), axes[2]) < 0.0f) lengths[0] = -lengths[0];
+    Matrix4 rotation = IdentityMatrix();
+    for (int row = 0; row < 3; ++row) {
+        float inverse = lengths[row] != 0.0f ? 1.0f / lengths[row] : 0.0f;
+        for (int col = 0; col < 3; ++col) rotation.m[row][col] = m.m[row][col] * inverse;
+    }
+    parts.scale = {lengths[0], lengths[1], lengths[2]};
+    parts.rotation = QuaternionFromMatrix(rotation);
+    parts.translation = {m.m[3][0], m.m[3][1], m.m[3][2]};
+    return parts;
+}
+
+FrameRest MakeFrameRest(const ModelFrame& frame) {
+    FrameRest rest;
+    rest.local = MakeFrameRestMatrix(frame, nullptr);
+    ModelFrame unplaced = frame;
+    unplaced.scale = {1, 1, 1};
+    unplaced.translation = {0, 0, 0};
+    rest.rotation = MakeFrameRestMatrix(unplaced, nullptr);
+    rest.angles = frame.rotation;
+    rest.order = frame.rotationOrder;
+    if (frame.flags & FRAME_HAS_PRE_ROTATION) rest.pre = MakeOrderedQuaternion(frame.preRotation, frame.rotationOrder);
+    if (frame.flags & FRAME_HAS_POST_ROTATION)
+        rest.postInverse = InvertQuaternion(MakeOrderedQuaternion(frame.postRotation, frame.rotationOrder));
+    rest.parts.translation = frame.translation;
+    rest.parts.scale = frame.scale;
+    rest.parts.rotation = QuaternionThen(QuaternionThen(rest.pre, MakeOrderedQuaternion(rest.angles, rest.order)),
+                                         rest.postInverse);
+    rest.parent = (frame.flags & FRAME_IGNORES_PARENT) ? -1 : frame.parent;
+    return rest;
+}
+
+// Key sets -------------------------------------------------------------------
+
+KeyPosition FindKeyPosition(const KeyTrack& track, float time) {
+    int last = track.keyCount - 1;
+    if (last <= 0) return {};
+    float position;
+    if (track.uniform) {
+        if (!(track.step > 0.0f)) return {};
+        position = (time - track.start) / track.step;
+        if (!(position > 0.0f)) return {};
+        if (position >= float(last)) return {last, 0.0f};
+        int key = std::min(int(position), last - 1);
+        return {key, std::clamp(position - float(key), 0.0f, 1.0f)};
+    }
+    const float* times = track.times;
+    if (!(time > times[0])) return {};
+    if (time >= times[last]) return {last, 0.0f};
+    // Times out of order are the file's fault; the key stays in range anyway.
+    int key = int(std::upper_bound(times, times + last + 1, time) - times) - 1;
+    key = std::clamp(key, 0, last - 1);
+    float span = times[key + 1] - times[key];
+    position = span > 0.0f ? (time - times[key]) / span : 0.0f;
+    return {key, std::clamp(position, 0.0f, 1.0f)};
+}
+
+AnimatedFrame EvaluateFrameTracks(const KeyTrack* tracks, int trackCount, bool additive, float time,
+                                  const FrameRest& rest) {
+    AnimatedFrame out;
+    out.parts = rest.parts;
+    KitVector angles = rest.angles;
+    bool anglesSet = false;
+    bool wholeRotationSet = false;   // by a quaternion or matrix key
+
+    for (int t = 0; t < trackCount; ++t) {
+        const KeyTrack& track = tracks[t];
+        int floats = KeyFloats(track.keyType);
+        if (track.keyCount <= 0 || floats == 0 || !track.values) continue;
+        KeyPosition at = FindKeyPosition(track, time);
+        const float* a = track.values + size_t(at.key) * size_t(floats);
+        bool between = at.fraction > 0.0f && at.key + 1 < track.keyCount;
+        const float* b = between ? a + floats : a;
+        float f = between ? at.fraction : 0.0f;
+        int type = track.dataType;
+
+        switch (track.keyType) {
+            case 0:
+            case 7: {
+                Quaternion q = ReadQuaternion(a);
+                if (between) q = SlerpQuaternion(q, ReadQuaternion(b), f);
+                if (track.keyType == 0) {
+                    out.parts.rotation = additive ? QuaternionThen(q, rest.parts.rotation) : q;
+                } else {
+                    Quaternion inner = MakeOrderedQuaternion(rest.angles, rest.order);
+                    if (additive) q = QuaternionThen(q, inner);
+                    out.parts.rotation = QuaternionThen(QuaternionThen(rest.pre, q), rest.postInverse);
+                }
+                wholeRotationSet = true;
+                out.animated |= ANIMATED_ROTATION;
+                break;
+            }
+            case 1: {
+                KitVector v;
+                bool angle = type == 0;
+                for (int i = 0; i < 3; ++i)
+                    *Component(v, i) = angle ? LerpAngle(a[i], b[i], f) : Lerp(a[i], b[i], f);
+                if (type == 0) {
+                    angles = additive ? VectorAdd(rest.angles, v) : v;
+                    anglesSet = true;
+                } else if (type == 5) {
+                    out.parts.scale = additive ? VectorAdd(rest.parts.scale, v) : v;
+                    out.animated |= ANIMATED_SCALE;
+                } else if (type == 10) {
+                    out.parts.translation = additive ? VectorAdd(rest.parts.translation, v) : v;
+                    out.animated |= ANIMATED_TRANSLATION;
+                }
+                break;
+            }
+            case 5: {
+                if (type >= 1 && type <= 3) {
+                    int i = type - 1;
+                    float v = LerpAngle(a[0], b[0], f);
+                    *Component(angles, i) = additive ? ComponentOf(rest.angles, i) + v : v;
+                    anglesSet = true;
+                } else if (type >= 6 && type <= 8) {
+                    int i = type - 6;
+                    float v = Lerp(a[0], b[0], f);
+                    *Component(out.parts.scale, i) = additive ? ComponentOf(rest.parts.scale, i) + v : v;
+                    out.animated |= ANIMATED_SCALE;
+                } else if (type >= 11 && type <= 13) {
+                    int i = type - 11;
+                    float v = Lerp(a[0], b[0], f);
+                    *Component(out.parts.translation, i) = additive ? ComponentOf(rest.parts.translation, i) + v : v;
+                    out.animated |= ANIMATED_TRANSLATION;
+                }
+                break;
+            }
+            case 2: {
+                FrameParts key = DecomposeFrameMatrix(ReadKeyMatrix(a));
+                if (between) {
+                    FrameParts next = DecomposeFrameMatrix(ReadKeyMatrix(b));
+                    for (int i = 0; i < 3; ++i) {
+                        *Component(key.translation, i) = Lerp(*Component(key.translation, i), *Component(next.translation, i), f);
+                        *Component(key.scale, i) = Lerp(*Component(key.scale, i), *Component(next.scale, i), f);
+                    }
+                    key.rotation = SlerpQuaternion(key.rotation, next.rotation, f);
+                }
+                if (additive) key = DecomposeFrameMatrix(MultiplyMatrix(ComposeFrameParts(key), rest.local));
+                out.parts = key;
+                wholeRotationSet = true;
+                out.animated |= ANIMATED_TRANSLATION | ANIMATED_SCALE | ANIMATED_ROTATION;
+                break;
+            }
+            default:
+                break;
+        }
+    }
+    if (anglesSet && !wholeRotationSet) {
+        out.parts.rotation = QuaternionThen(QuaternionThen(rest.pre, MakeOrderedQuaternion(angles, rest.order)),
+                                            rest.postInverse);
+        out.animated |= ANIMATED_ROTATION;
+    }
+    return out;
+}
+
+// Blending -------------------------------------------------------------------
+
+void AddToFrameBlend(FrameBlend& blend, const AnimatedFrame& frame, const FrameRest& rest, float weight) {
+    if (weight == 0.0f || frame.animated == 0) return;
+    const FrameParts& p = frame.parts;
+    if (frame.animated & ANIMATED_TRANSLATION)
+        blend.translation = VectorAdd(blend.translation, VectorScale(VectorSub(p.translation, rest.parts.translation), weight));
+    if (frame.animated & ANIMATED_SCALE)
+        blend.scale = VectorAdd(blend.scale, VectorScale(VectorSub(p.scale, rest.parts.scale), weight));
+    if (frame.animated & ANIMATED_ROTATION) {
+        // q and -q are one rotation: every quaternion joins the sum in the
+        // hemisphere of the first, so the mix takes the short way.
+        Quaternion q = p.rotation;
+        Quaternion sum{blend.rotation[0], blend.rotation[1], blend.rotation[2], blend.rotation[3]};
+        bool first = (blend.animated & ANIMATED_ROTATION) == 0;
+        if (!first && Dot(sum, q) < 0.0f) q = Negate(q);
+        blend.rotation[0] += q.x * weight;
+        blend.rotation[1] += q.y * weight;
+        blend.rotation[2] += q.z * weight;
+        blend.rotation[3] += q.w * weight;
+        blend.rotationWeight += weight;
+    }
+    blend.animated |= frame.animated;
+}
+
+Matrix4 FinishFrameBlend(const FrameBlend& blend, const FrameRest& rest) {
+    if (blend.animated == 0) return rest.local;
+    KitVector scale = rest.parts.scale;
+    if (blend.animated & ANIMATED_SCALE) scale = VectorAdd(scale, blend.scale);
+    KitVector translation = rest.parts.translation;
+    if (blend.animated & ANIMATED_TRANSLATION) translation = VectorAdd(translation, blend.translation);
+
+    Matrix4 m;
+    if (blend.animated & ANIMATED_ROTATION) {
+        Quaternion r = rest.parts.rotation;
+        Quaternion sum{blend.rotation[0], blend.rotation[1], blend.rotation[2], blend.rotation[3]};
+        if (Dot(sum, r) < 0.0f) r = Negate(r);
+        float restWeight = 1.0f - blend.rotationWeight;
+        Quaternion q{sum.x + r.x * restWeight, sum.y + r.y * restWeight, sum.z + r.z * restWeight,
+                     sum.w + r.w * restWeight};
+        // Two opposite turns that cancel leave no direction: the rest holds.
+        if (!(Dot(q, q) > 1e-12f)) q = rest.parts.rotation;
+        m = ComposeFrameParts({translation, scale, NormalizeQuaternion(q)});
+        return m;
+    }
+    if (blend.animated & ANIMATED_SCALE) {
+        m = rest.rotation;
+        const float s[3] = {scale.x, scale.y, scale.z};
+        for (int row = 0; row < 3; ++row)
+            for (int col = 0; col < 3; ++col) m.m[row][col] *= s[row];
+    } else {
+        m = rest.local;   // the rest axes, exactly
+    }
+    m.m[3][0] = translation.x;
+    m.m[3][1] = translation.y;
+    m.m[3][2] = translation.z;
+    return m;
+}
+
+// Attaching -------------------------------------------------------------------
+
+int BindAnimationSet(const ModelBase&, int, const ModelBase&, const FrameNameIndex&, bool, AnimationBinding&) {
+    return -1;   // the base carries no animation sets yet
+}
