@@ -5,8 +5,12 @@
 #include "kit_handles.h"
 #include "kit_math.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <new>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -170,8 +174,12 @@ void BuildMeshTangents(ModelBase& base, int meshIndex) {
     }
 }
 
+bool IsFrameScaled(const ModelFrame& frame) {
+    return !IsUnitScale(frame.scale.x) || !IsUnitScale(frame.scale.y) || !IsUnitScale(frame.scale.z);
+}
+
 Matrix4 MakeFrameRestMatrix(const ModelFrame& frame, int* kind) {
-    bool scaled = !IsUnitScale(frame.scale.x) || !IsUnitScale(frame.scale.y) || !IsUnitScale(frame.scale.z);
+    bool scaled = IsFrameScaled(frame);
     bool rotated = frame.rotation.x != 0.0f || frame.rotation.y != 0.0f || frame.rotation.z != 0.0f;
     bool pre = (frame.flags & FRAME_HAS_PRE_ROTATION) != 0;
     bool post = (frame.flags & FRAME_HAS_POST_ROTATION) != 0;
@@ -216,4 +224,209 @@ int GetTriangleListVertexKindOf(const ModelBase& base, int listIndex) {
     const ModelMesh& mesh = base.meshes[list.mesh];
     if (mesh.material >= 0 && base.materials[mesh.material].normalLayerCount != 0) kind += 4;
     return kind;
+}
+
+// Model-base set-up ------------------------------------------------------------
+
+void SetupModelBaseMatrices(ModelBase& base) {
+    for (ModelFrame& f : base.frames) {
+        f.scaled = IsFrameScaled(f);
+        int kind = 0;
+        f.localMatrix = MakeFrameRestMatrix(f, &kind);
+        f.matrixKind = kind;
+        const bool fromParent = f.parent >= 0 && !(f.flags & FRAME_IGNORES_PARENT);
+        // Parents come before their children, so theirs is complete.
+        f.worldMatrix = fromParent ? MultiplyMatrix(f.localMatrix, base.frames[size_t(f.parent)].worldMatrix)
+                                   : f.localMatrix;
+        f.inverseWorldMatrix = InvertMatrix(f.worldMatrix);
+    }
+}
+
+void SetupMeshTransparency(ModelBase& base) {
+    for (size_t m = 0; m < base.meshes.size(); ++m) base.meshes[m].semiTransparent = IsMeshSemiTransparent(base, int(m));
+}
+
+void SetupPackedDrawInfo(ModelBase& base) {
+    int framesWithMeshes = 0;
+    for (const ModelFrame& f : base.frames) framesWithMeshes += f.meshCount > 0 ? 1 : 0;
+    bool rigid = true;
+    for (const ModelTriangleList& l : base.triangleLists) rigid = rigid && l.kind == LIST_RIGID;
+    base.packedDrawMax = rigid && base.shapes.empty() ? kMaxListBones / (framesWithMeshes > 0 ? framesWithMeshes : 1) : 0;
+    if (base.packedDrawMax == 0) base.packedDraw = 0;
+}
+
+int OptimizeModelPositions(ModelBaseHandle handle) {
+    ModelBase* base = GetModelBase(handle);
+    if (!base) return -1;
+    for (size_t k = 0; k < base->frames.size(); ++k) {
+        ModelFrame& f = base->frames[k];
+        if (f.positionCount <= 1) continue;
+        const size_t m = size_t(f.maxBonesPerVertex);
+        const bool weighted = !(f.vertexFlags & FRAME_VERTEX_NO_WEIGHTS) && m != 0;
+        // A position's key: its coordinates' and its weights' bytes.
+        auto keyOf = [&](int32_t i) {
+            std::string key(reinterpret_cast<const char*>(&base->positions[size_t(f.firstPosition + i)]), sizeof(KitVector));
+            if (weighted)
+                key.append(reinterpret_cast<const char*>(&base->weights[size_t(f.firstWeight) + size_t(i) * m]),
+                           m * sizeof(BoneWeight));
+            return key;
+        };
+        std::unordered_map<std::string, int32_t> kept;
+        std::vector<int32_t> remap(size_t(f.positionCount));
+        int32_t count = 0;
+        for (int32_t i = 0; i < f.positionCount; ++i) {
+            auto [it, added] = kept.emplace(keyOf(i), count);
+            remap[size_t(i)] = it->second;
+            if (!added) continue;
+            base->positions[size_t(f.firstPosition + count)] = base->positions[size_t(f.firstPosition + i)];
+            if (weighted)
+                std::copy_n(base->weights.begin() + ptrdiff_t(size_t(f.firstWeight) + size_t(i) * m), m,
+                            base->weights.begin() + ptrdiff_t(size_t(f.firstWeight) + size_t(count) * m));
+            ++count;
+        }
+        if (count == f.positionCount) continue;
+        f.positionCount = count;
+        for (ModelMesh& mesh : base->meshes) {
+            if (mesh.frame != int32_t(k)) continue;
+            for (int32_t v = 0; v < mesh.vertexCount; ++v) {
+                MeshVertex& vertex = base->meshVertices[size_t(mesh.firstVertex + v)];
+                vertex.positionIndex = uint32_t(remap[vertex.positionIndex]);
+            }
+        }
+    }
+    return 0;
+}
+
+int RebuildModelNormals(ModelBaseHandle handle, float smoothingAngle, int /*async*/) {
+    ModelBase* base = GetModelBase(handle);
+    if (!base) return -1;
+    const float minCos = std::cos(smoothingAngle);
+    for (size_t k = 0; k < base->frames.size(); ++k) {
+        ModelFrame& f = base->frames[k];
+        if (f.normalCount == 0) continue;
+        std::vector<KitVector> mean(size_t(f.normalCount), KitVector{0, 0, 0});
+        std::vector<KitVector> smooth(mean.size(), KitVector{0, 0, 0});
+        // Two rounds over the faces: the mean at each normal, then the faces near it.
+        for (int round = 0; round < 2; ++round) {
+            for (const ModelMesh& mesh : base->meshes) {
+                if (mesh.frame != int32_t(k)) continue;
+                for (int32_t i = 0; i < mesh.faceCount; ++i) {
+                    const MeshFace& face = base->faces[size_t(mesh.firstFace + i)];
+                    const MeshVertex* v[3];
+                    KitVector p[3];
+                    for (int c = 0; c < 3; ++c) {
+                        v[c] = &base->meshVertices[size_t(mesh.firstVertex) + face.vertices[size_t(c)]];
+                        p[c] = base->positions[size_t(f.firstPosition) + v[c]->positionIndex];
+                    }
+                    KitVector e1 = Sub(p[1], p[0]), e2 = Sub(p[2], p[0]);
+                    KitVector n{e1.y * e2.z - e1.z * e2.y, e1.z * e2.x - e1.x * e2.z, e1.x * e2.y - e1.y * e2.x};
+                    if (LengthSquared(n) < 1e-20f) continue;   // a degenerate face has no direction
+                    n = Scale(n, 1.0f / std::sqrt(LengthSquared(n)));
+                    for (int c = 0; c < 3; ++c) {
+                        const size_t slot = v[c]->normalIndex;
+                        if (round == 0) mean[slot] = Add(mean[slot], n);
+                        else if (Dot(n, mean[slot]) >= minCos) smooth[slot] = Add(smooth[slot], n);
+                    }
+                }
+            }
+            if (round == 0)
+                for (KitVector& m : mean) m = LengthSquared(m) > 0 ? Scale(m, 1.0f / std::sqrt(LengthSquared(m))) : m;
+        }
+        for (size_t n = 0; n < mean.size(); ++n) {
+            if (LengthSquared(mean[n]) == 0) continue;   // no face touches it
+            base->normals[size_t(f.firstNormal) + n].normal =
+                NormalizeVector(LengthSquared(smooth[n]) > 0 ? smooth[n] : mean[n]);
+        }
+    }
+    for (size_t m = 0; m < base->meshes.size(); ++m) BuildMeshTangents(*base, int(m));
+    return 0;
+}
+
+namespace {
+
+std::array<uint8_t, 4> Rgba(const std::array<uint8_t, 4>& bgra) { return {bgra[2], bgra[1], bgra[0], bgra[3]}; }
+
+// The weights of a kind-1 or kind-2 vertex in the list's palette slots.
+template <size_t Slots>
+void PlaceWeights(const ModelBase& base, const ModelTriangleList& l, const BoneWeight* pairs, int32_t count,
+                  std::array<uint8_t, Slots>& bones, std::array<float, Slots>& weights) {
+    bones.fill(0);
+    weights.fill(0.0f);
+    size_t used = 0;
+    for (int32_t j = 0; j < count && pairs[j].bone >= 0 && used < Slots; ++j) {
+        for (int32_t p = 0; p < l.bones.count; ++p) {
+            if (base.listBones[size_t(l.bones.start + p)] != pairs[j].bone) continue;
+            bones[used] = uint8_t(p);
+            weights[used++] = pairs[j].weight;
+            break;
+        }
+    }
+}
+
+}  // namespace
+
+void SetupTriangleListVertices(ModelBase& base, int list) {
+    if (list < 0 || size_t(list) >= base.triangleLists.size()) return;
+    const ModelTriangleList& l = base.triangleLists[size_t(list)];
+    if (l.bufferStart < 0 || l.vertexCount == 0) return;
+    const ModelMesh& mesh = base.meshes[size_t(l.mesh)];
+    const ModelFrame& frame = base.frames[size_t(mesh.frame)];   // a mesh with vertices has a frame
+    const int32_t m = (frame.vertexFlags & FRAME_VERTEX_NO_WEIGHTS) ? 0 : frame.maxBonesPerVertex;
+    const bool tangents = frame.flags & FRAME_HAS_TANGENTS;
+    uint8_t* out = base.listVertices[l.kind].data() + l.bufferStart;
+    for (int32_t i = 0; i < l.vertexCount; ++i, out += l.vertexUnit) {
+        const uint32_t number = base.vertexNumbers[size_t(l.firstVertexNumber + i)];
+        const MeshVertex& mv = base.meshVertices[size_t(mesh.firstVertex) + number];
+        const FrameNormal& normal = base.normals[size_t(frame.firstNormal) + mv.normalIndex];
+        ListVertex v{};
+        v.position = base.positions[size_t(frame.firstPosition) + mv.positionIndex];
+        v.normal = normal.normal;
+        v.diffuse = Rgba(mv.diffuse);
+        v.specular = Rgba(mv.specular);
+        if (mesh.uvSetCount > 0) {
+            const UvPair* uv = &base.uvs[size_t(mesh.firstUv) + size_t(number) * size_t(mesh.uvSetCount)];
+            v.uv = {uv[0], mesh.uvSetCount > 1 ? uv[1] : uv[0]};
+        }
+        v.tangent = tangents ? normal.tangent : KitVector{0, 0, 0};
+        v.binormal = tangents ? normal.binormal : KitVector{0, 0, 0};
+        const BoneWeight* pairs = m ? &base.weights[size_t(frame.firstWeight) + size_t(mv.positionIndex) * size_t(m)] : nullptr;
+        if (l.kind == LIST_SKIN_4) {
+            ListVertexSkin4 s{v, {}, {}};
+            PlaceWeights(base, l, pairs, m, s.bones, s.weights);
+            std::memcpy(out, &s, sizeof s);
+        } else if (l.kind == LIST_SKIN_8) {
+            ListVertexSkin8 s{v, {}, {}};
+            PlaceWeights(base, l, pairs, m, s.bones, s.weights);
+            std::memcpy(out, &s, sizeof s);
+        } else {
+            std::memcpy(out, &v, sizeof v);
+            if (l.kind != LIST_SKIN_FREE) continue;
+            bool ended = false;
+            for (int32_t j = 0; j < l.maxBonesPerVertex; ++j) {
+                ListVertexBoneWeight pair{-1, 0.0f};
+                if (!ended && j < m && pairs[j].bone >= 0) pair = ListVertexBoneWeight{pairs[j].bone, pairs[j].weight};
+                else ended = true;
+                std::memcpy(out + sizeof v + sizeof pair * size_t(j), &pair, sizeof pair);
+            }
+        }
+    }
+}
+
+void SetupToonOutlineList(ModelBase& base, int list) {
+    if (list < 0 || size_t(list) >= base.triangleLists.size()) return;
+    ModelTriangleList& l = base.triangleLists[size_t(list)];
+    const ModelMesh& mesh = base.meshes[size_t(l.mesh)];
+    const uint16_t* indices = base.indices.data() + l.firstIndex;
+    uint16_t* outline = base.outlineIndices.data() + l.firstIndex;
+    int32_t count = 0;
+    for (int32_t t = 0; t + 2 < l.indexCount; t += 3) {
+        bool edged = true;
+        for (int c = 0; c < 3 && edged; ++c) {
+            const uint32_t number = base.vertexNumbers[size_t(l.firstVertexNumber + indices[t + c])];
+            edged = base.meshVertices[size_t(mesh.firstVertex) + number].toonEdge >= 0.0001f;
+        }
+        if (!edged) continue;
+        for (int c = 0; c < 3; ++c) outline[count++] = indices[t + c];
+    }
+    l.outlineCount = count;
 }

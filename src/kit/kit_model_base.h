@@ -103,6 +103,10 @@ void BuildMeshTangents(ModelBase& base, int mesh);
 // within 1e-7 of 1 counts as no scale.
 Matrix4 MakeFrameRestMatrix(const ModelFrame& frame, int* kind);
 
+// Whether a scale component lies outside [0.99999988, 1.00000012] (the
+// float32 neighbours of 1 still count as 1).
+bool IsFrameScaled(const ModelFrame& frame);
+
 // Whether a mesh must be drawn with the semi-transparent pass: not blend
 // mode 1 with parameter 255, or its colour not opaque (vertex colours or the
 // material's diffuse alpha), or a semi-transparent first diffuse texture.
@@ -111,3 +115,43 @@ bool IsMeshSemiTransparent(const ModelBase& base, int mesh);
 // A triangle list's vertex kind: its skinning kind (0-3) plus 4 when its
 // material has a normal map; -1 for a bad list or a kind above 3.
 int GetTriangleListVertexKindOf(const ModelBase& base, int list);
+
+// Model-base set-up after reading ----------------------------------------------
+// The reader completes every base with these, in this order, before it hands
+// the handle out; each expects a base that passed the reader's validation.
+
+// Every frame's scaled flag, matrix kind, local rest matrix (MakeFrameRestMatrix),
+// world matrix (local x parent's world, in list order; local alone for a frame
+// without parent or with FRAME_IGNORES_PARENT) and its inverse.
+void SetupModelBaseMatrices(ModelBase& base);
+
+// Every mesh's semiTransparent (IsMeshSemiTransparent).
+void SetupMeshTransparency(ModelBase& base);
+
+// Packed drawing (many copies in one batch) suits only rigid models without
+// shapes whose frames' matrices fit one list's palette of kMaxListBones:
+// sets packedDrawMax to the copies per batch, or switches packedDraw off.
+void SetupPackedDrawInfo(ModelBase& base);
+
+// Merges positions of a frame that are equal in place and skin weights,
+// pointing the frame's mesh vertices at the one kept; 0, or -1 for a bad
+// handle.
+int OptimizeModelPositions(ModelBaseHandle handle);
+
+// Recomputes every normal that the frames' faces touch: the sum of the unit
+// normals of the faces at it that lie within smoothingAngle (radians) of
+// their mean, made unit length; tangents follow. async is accepted and
+// ignored. 0, or -1 for a bad handle.
+int RebuildModelNormals(ModelBaseHandle handle, float smoothingAngle, int async);
+
+// Fills the list's vertex buffer (ListVertex layouts, model_base.h) from its
+// mesh: positions, normals, tangents, colours and UVs of the vertices its
+// vertex numbers name, with the skin weights its kind carries. Kinds 1 and 2
+// hold each weight's bone as its position in the list's bones; a weight
+// whose bone the list lacks, or beyond the kind's slots, is dropped.
+void SetupTriangleListVertices(ModelBase& base, int list);
+
+// Lists the list's outline triangles (all three vertices with a toon-edge
+// value of at least 0.0001) in outlineIndices at its firstIndex, in order,
+// and sets outlineCount to their indices.
+void SetupToonOutlineList(ModelBase& base, int list);

@@ -18,10 +18,16 @@
 // Units: positions in model units, angles in radians, colours 0-1 floats
 // unless noted; matrices in row-vector form (rows 0-2 axes, row 3 origin).
 //
-// Extending: animations (anim sets, anims, key sets, the key data and the
-// set-by-frame table), shapes and physics are added as further arrays of
-// their own records beside these, each with its own reader pass; model
-// instances (kit_model.cpp) refer to a base by its handle.
+// - shapes: frame in range or -1, shape meshes [firstMesh, +meshCount) in
+//   range, a frame's shapes [firstShape, +shapeCount) are its own, every
+//   shape vertex names a vertex of its shape mesh's mesh;
+// - physics: rigid-body frames and joint bodies in range or -1;
+// - animations: every anim names a set and a frame in range, its key sets
+//   [firstKeySet, +keySetCount) lie in keySets and every key set's times
+//   and values in keyData; a set's anims [firstAnim, +animCount) are its own.
+// After reading, the base is completed (see "Completed data" below): rest
+// matrices, mesh transparency, triangle-list vertex buffers and outlines.
+// Model instances (kit_model.cpp) refer to a base by its handle.
 #pragma once
 
 #include <array>
@@ -118,6 +124,16 @@ struct ModelFrame {
     int32_t firstPosition = 0;        // positions[firstPosition, +positionCount)
     int32_t firstWeight = 0;          // weights[firstWeight, +positionCount * m)
     int32_t firstNormal = 0;          // normals[firstNormal, +normalCount)
+    int32_t firstShape = -1;          // shapes[firstShape, +shapeCount): its morph targets
+    int32_t shapeCount = 0;
+    int32_t rigidBody = -1;           // the rigid body that follows it, when physics was read
+
+    // Completed data: the rest pose.
+    bool scaled = false;              // a scale component outside [0.99999988, 1.00000012]
+    int32_t matrixKind = 0;           // 0 identity, 1 translation only, 2 full (see MakeFrameRestMatrix)
+    Matrix4 localMatrix{};            // relative to the parent
+    Matrix4 worldMatrix{};            // local x parent's world (local alone without parent or with FRAME_IGNORES_PARENT)
+    Matrix4 inverseWorldMatrix{};
 };
 
 struct MaterialLayer {
@@ -228,6 +244,7 @@ struct ModelMesh {
     int32_t firstFace = 0;
     int32_t faceCount = 0;            // faces filled
     int32_t triangleCount = 0;        // sum of its lists' index count / 3
+    bool semiTransparent = false;     // completed: drawn in the semi-transparent pass
 };
 
 // Triangle-list kinds (skinning kinds).
@@ -250,10 +267,45 @@ struct ModelTriangleList {
     int32_t maxBonesPerVertex = 0;    // kind 3
     int32_t firstVertexNumber = 0;    // vertexNumbers[first, +vertexCount)
     int32_t firstIndex = 0;           // indices and outlineIndices[first, +indexCount)
-    int32_t outlineCount = 0;         // outline indices filled
+    int32_t outlineCount = 0;         // outline indices filled (three per outline triangle)
     int32_t vertexUnit = 0;           // bytes per vertex of its buffer; 0 for none
     int64_t bufferStart = -1;         // byte position in listVertices[kind]; -1 for none
 };
+
+// Triangle-list vertex buffers (ModelBase::listVertices[kind]), filled after
+// reading for drawing. A list's vertices lie at bufferStart, vertexUnit
+// bytes each, in the order of its vertex numbers, so its indices address
+// them directly. Every kind starts with ListVertex; kinds 1 and 2 add their
+// bone slots; kind 3 adds maxBonesPerVertex (bone, weight) pairs of two
+// 32-bit values (int32 bone, float weight; bone -1 ends the list early).
+// Tightly packed, little-endian, no padding: an OpenGL attribute layout
+// can point at the offsets of these structs.
+struct ListVertex {                   // kind 0: 72 bytes
+    KitVector position;               // in the frame's space, as the frame stores it
+    KitVector normal;
+    std::array<uint8_t, 4> diffuse;   // red, green, blue, alpha
+    std::array<uint8_t, 4> specular;
+    std::array<UvPair, 2> uv;         // UV sets 0 and 1; set 1 repeats set 0 for a mesh with one, (0, 0) without
+    KitVector tangent;                // (0, 0, 0) when the frame's normals carry none
+    KitVector binormal;
+};
+struct ListVertexSkin4 {              // kind 1: 92 bytes
+    ListVertex vertex;
+    std::array<uint8_t, 4> bones;     // positions in the list's bones (its palette of up to 54 matrices)
+    std::array<float, 4> weights;     // unused slots: bone 0, weight 0
+};
+struct ListVertexSkin8 {              // kind 2: 112 bytes
+    ListVertex vertex;
+    std::array<uint8_t, 8> bones;
+    std::array<float, 8> weights;
+};
+struct ListVertexBoneWeight {         // kind 3: maxBonesPerVertex of these follow the ListVertex
+    int32_t bone;                     // position in the frame's used skin bones; -1 for none
+    float weight;
+};
+static_assert(sizeof(ListVertex) == 72 && sizeof(ListVertexSkin4) == 92 && sizeof(ListVertexSkin8) == 112 &&
+                  sizeof(ListVertexBoneWeight) == 8,
+              "the list vertex layouts are uploaded as they stand: keep them packed");
 
 struct SkinBoneUser {
     int32_t frame = 0;
@@ -265,6 +317,96 @@ struct ModelSkinBone {
     std::array<float, 12> offsetMatrix{};   // 4 x 3, row-vector form: axes, then translation
     int32_t offsetIsIdentity = 0;
     AreaSpan users;                   // into skinBoneUsers
+};
+
+// Shapes (morph targets): a shape of a frame moves chosen vertices of its
+// meshes by weight x the offsets.
+struct ModelShape {
+    ModelString name;
+    int32_t frame = -1;
+    int32_t firstMesh = -1;           // shapeMeshes[firstMesh, +meshCount)
+    int32_t meshCount = 0;
+};
+
+struct ModelShapeMesh {
+    int32_t mesh = -1;
+    int32_t vertexCount = 0;          // as the file counts them
+    AreaSpan vertices;                // into shapeVertices; empty when the file stores none
+};
+
+struct ShapeVertex {
+    int32_t vertex = 0;               // the mesh vertex that moves (below the mesh's vertexCount)
+    KitVector position{0, 0, 0};      // offsets at weight 1
+    KitVector normal{0, 0, 0};
+};
+
+// Physics records, copied for the kit's simulation (the game runs none).
+struct ModelRigidBody {
+    ModelString name;
+    int32_t frame = -1;               // the frame the body follows
+    std::array<uint32_t, 6> values20{};
+    KitVector vector44{0, 0, 0}, vector56{0, 0, 0};
+    std::array<uint32_t, 7> values68{};
+};
+
+struct ModelJoint {
+    ModelString name;
+    int32_t body1 = -1, body2 = -1;
+    std::array<KitVector, 8> vectors{};
+};
+
+// Animation key types (ModelKeySet::keyType) and the floats of one key.
+enum : uint8_t {
+    KEY_QUATERNION = 0,               // 4 floats x, y, z, w: the whole rotation
+    KEY_VECTOR = 1,                   // 3 floats
+    KEY_MATRIX = 2,                   // 12 floats, 4 x 3 row-vector matrix: the whole local matrix
+    KEY_FLOAT = 5,                    // 1 float
+    KEY_QUATERNION_2 = 7,             // 4 floats; the second kind of quaternion, evaluated apart from 0
+};
+
+// What a key set animates (ModelKeySet::dataType).
+enum : uint8_t {
+    ANIM_ROTATE = 0,                  // Euler angles (x, y, z), radians, in the frame's rotation order
+    ANIM_ROTATE_X = 1, ANIM_ROTATE_Y = 2, ANIM_ROTATE_Z = 3,
+    ANIM_SCALE = 5,
+    ANIM_SCALE_X = 6, ANIM_SCALE_Y = 7, ANIM_SCALE_Z = 8,
+    ANIM_TRANSLATE = 10,
+    ANIM_TRANSLATE_X = 11, ANIM_TRANSLATE_Y = 12, ANIM_TRANSLATE_Z = 13,
+    ANIM_SHAPE_WEIGHT = 18,           // weight of shape number `shape` among the frame's shapes
+};
+
+// One animated value of a frame: keyCount keys, decoded. Key k's time is
+// startTime + k x timeStep for uniform times, else keyData[firstTime + k];
+// its value is keyData[firstValue + k x valuesPerKey, +valuesPerKey).
+struct ModelKeySet {
+    uint8_t keyType = 0;
+    uint8_t dataType = 0;
+    bool uniformTimes = false;
+    int32_t shape = 0;                // ANIM_SHAPE_WEIGHT only, else 0; not checked against any frame
+    int32_t keyCount = 0;
+    float startTime = 0.0f, timeStep = 0.0f;
+    int32_t firstTime = -1;           // -1 with uniform times
+    int32_t firstValue = -1;          // -1 when the key type carries no values
+    int32_t valuesPerKey = 0;         // 4, 3, 12, 1 by key type; 0 for other types
+};
+
+// One animated frame in one set.
+struct ModelAnim {
+    int32_t set = -1;
+    int32_t frame = -1;               // a frame of this base (matched by name when attached elsewhere)
+    int32_t value12 = 0, value16 = 0; // copied
+    int32_t firstKeySet = 0;          // keySets[firstKeySet, +keySetCount)
+    int32_t keySetCount = 0;
+};
+
+struct ModelAnimSet {
+    ModelString name;
+    float totalTime = 0.0f;           // end of the time line, in key time units
+    int32_t firstAnim = -1;           // anims[firstAnim, +animCount), all of this set
+    int32_t animCount = 0;
+    bool additive = false;            // values add to the rest pose instead of replacing it
+    bool matrixEvaluation = false;    // the frame's matrix is built from the set's values at once
+    bool flag2 = false;               // copied
 };
 
 struct ModelBase {
@@ -289,6 +431,13 @@ struct ModelBase {
     std::vector<ModelMesh> meshes;
     std::vector<ModelSkinBone> skinBones;
     std::vector<ModelTriangleList> triangleLists;
+    std::vector<ModelShape> shapes;
+    std::vector<ModelShapeMesh> shapeMeshes;
+    std::vector<ModelRigidBody> rigidBodies;
+    std::vector<ModelJoint> joints;
+    std::vector<ModelKeySet> keySets;
+    std::vector<ModelAnim> anims;
+    std::vector<ModelAnimSet> animSets;
 
     // Model-wide arrays that the records' spans point into
     std::vector<int32_t> frameSkinBones;      // skin-bone numbers
@@ -303,7 +452,15 @@ struct ModelBase {
     std::vector<uint32_t> vertexNumbers;
     std::vector<uint16_t> indices;
     std::vector<uint16_t> outlineIndices;     // filled after reading; same positions as indices
-    std::array<std::vector<uint8_t>, 4> listVertices;   // vertex buffers by list kind, filled later
+    std::array<std::vector<uint8_t>, 4> listVertices;   // vertex buffers by list kind (ListVertex...)
+    std::vector<ShapeVertex> shapeVertices;
+    std::vector<float> keyData;               // key times and values, decoded
+    std::vector<int32_t> animBySetFrame;      // [set x frames.size() + frame]: its anim, or -1
+
+    // Shape and physics values kept as read
+    std::array<int32_t, 5> shapeBufferSizes{};   // instance buffers: 24-, 32-, 48-, 64-byte entries, bytes
+    int32_t physicsValue0 = 0;
+    int32_t packedDrawMax = 0;                // copies drawn in one batch when packedDraw stays on
     std::vector<uint8_t> drawMaterialChangeTable;
     std::vector<uint8_t> matrixChangeTable;
 

@@ -167,6 +167,16 @@ int Mv1ReadFrames(Mv1ReadContext& ctx) {
             f.usedSkinBones.start = int32_t((uint64_t(slice) - h.frameSkinBoneOffset) / 4);
         }
 
+        // The shape link: the frame's shape count and first shape.
+        if (const uint32_t link = im.U32(r + R::ShapeLink)) {
+            namespace K = MV1FileFrameShapeLink;
+            if (!im.Has(link, K::Size)) return Mv1Fail(ctx, "frame %zu's shape link lies outside the file", k);
+            f.shapeCount = im.I32(uint64_t(link) + K::Count);
+            if (Mv1ResolveReference(ctx, im.U32(uint64_t(link) + K::FirstShape), MV1FileShape::Index, "shape",
+                                    f.firstShape))
+                return -1;
+        }
+
         f.vertexFlags = im.U16(r + R::VertexFlags);
         f.maxBonesPerVertex = im.U16(r + R::MaxBonesPerVertex);
         f.smoothingAngle = im.F32(r + R::SmoothingAngle);

@@ -73,8 +73,14 @@ int64_t Mv1FreeListVertexUnit(uint16_t maxBonesPerVertex) {
     return unit & 0xFFF0;
 }
 
-int Mv1ListVertexUnit(uint16_t kind) {
-    return kind == LIST_RIGID ? 32 : kind == LIST_SKIN_4 ? 48 : kind == LIST_SKIN_8 ? 64 : 0;
+int64_t Mv1KitListVertexUnit(uint16_t kind, uint16_t maxBonesPerVertex) {
+    switch (kind) {
+    case LIST_RIGID: return sizeof(ListVertex);
+    case LIST_SKIN_4: return sizeof(ListVertexSkin4);
+    case LIST_SKIN_8: return sizeof(ListVertexSkin8);
+    case LIST_SKIN_FREE: return int64_t(sizeof(ListVertex)) + int64_t(sizeof(ListVertexBoneWeight)) * maxBonesPerVertex;
+    default: return 0;
+    }
 }
 
 int Mv1ReadMeshes(Mv1ReadContext& ctx) {
@@ -154,10 +160,9 @@ int Mv1ReadTriangleLists(Mv1ReadContext& ctx) {
 
         // The list's vertex buffer, filled from its mesh after reading.
         if (l.kind <= LIST_SKIN_FREE) {
-            l.vertexUnit = int32_t(l.kind == LIST_SKIN_FREE ? Mv1FreeListVertexUnit(uint16_t(l.maxBonesPerVertex))
-                                                            : Mv1ListVertexUnit(l.kind));
-            l.bufferStart = (bufferFill[l.kind] + 15) & ~int64_t(15);
-            bufferFill[l.kind] = l.bufferStart + int64_t(l.vertexUnit) * l.vertexCount;
+            l.vertexUnit = int32_t(Mv1KitListVertexUnit(l.kind, uint16_t(l.maxBonesPerVertex)));
+            l.bufferStart = bufferFill[l.kind];
+            bufferFill[l.kind] += int64_t(l.vertexUnit) * l.vertexCount;
         }
     }
     return 0;

@@ -105,9 +105,89 @@ constexpr uint32_t Next = 4, Name = 8, Index = 12, Value16 = 16, Value20 = 20, C
 constexpr uint32_t Size = 100;
 }
 
+namespace MV1FileShapeSection {
+constexpr uint32_t ShapeCount = 8, FirstShape = 12, MeshCount = 16, FirstMesh = 20, VertexTotal = 24,
+                   Buffer24 = 40, VertexStride = 44, Buffer32 = 48, Buffer48 = 52, Buffer64 = 56, BufferBytes = 60;
+constexpr uint32_t Size = 64;
+}
+namespace MV1FileShape {
+constexpr uint32_t Next = 4, Name = 8, Index = 12, Frame = 16, MeshCount = 20, FirstMesh = 24;
+constexpr uint32_t Size = 28;
+}
+namespace MV1FileShapeMesh {
+constexpr uint32_t Next = 4, Index = 8, Mesh = 12, VertexCount = 20, FirstVertex = 24;
+constexpr uint32_t Size = 28;
+}
+namespace MV1FileShapeVertex {
+constexpr uint32_t Vertex = 0, Position = 4, Normal = 16;
+constexpr uint32_t Size = 28;
+}
+namespace MV1FileFrameShapeLink {
+constexpr uint32_t Count = 0, FirstShape = 4;
+constexpr uint32_t Size = 8;
+}
+namespace MV1FilePhysicsSection {
+constexpr uint32_t Value0 = 0, BodyCount = 4, FirstBody = 8, JointCount = 12, FirstJoint = 16;
+constexpr uint32_t Size = 20;
+}
+namespace MV1FileRigidBody {
+constexpr uint32_t Next = 4, Name = 8, Index = 12, Frame = 16, Values20 = 20, Vector44 = 44, Vector56 = 56,
+                   Values68 = 68;
+constexpr uint32_t Size = 96;
+}
+namespace MV1FileJoint {
+constexpr uint32_t Next = 4, Name = 8, Index = 12, Body1 = 16, Body2 = 20, Vectors = 24;
+constexpr uint32_t Size = 120;
+}
+namespace MV1FileKeySet {
+constexpr uint32_t KeyType = 0, DataType = 1, Flags = 2, Data = 4;
+constexpr uint32_t Size = 8, Stride = 20;   // an anim's first key set is found by dividing by 20
+}
+namespace MV1FileAnim {
+constexpr uint32_t Index = 0, Set = 4, Frame = 8, Value12 = 12, Value16 = 16, KeySetCount = 20, FirstKeySet = 24;
+constexpr uint32_t Size = 28;
+}
+namespace MV1FileAnimSet {
+constexpr uint32_t Next = 4, Name = 8, Index = 12, TotalTime = 16, AnimCount = 20, FirstAnim = 24, Flags = 44;
+constexpr uint32_t Size = 45;
+}
+
+// Key-set flags.
+enum : uint16_t {
+    KEYSET_ONE_KEY = 0x0001,
+    KEYSET_COUNT_U8 = 0x0002,
+    KEYSET_COUNT_U16 = 0x0004,
+    KEYSET_UNIFORM_TIMES = 0x0008,
+    KEYSET_START_U16 = 0x0010,
+    KEYSET_START_ZERO = 0x0020,
+    KEYSET_STEP_U16 = 0x0040,
+    KEYSET_PACKED_TIMES = 0x0080,
+    KEYSET_PACKED_VALUES = 0x0100,
+    KEYSET_ANGLE_MINUS_PI = 0x0200,
+    KEYSET_ANGLE = 0x0400,
+};
+
+// Where one key set's data lies and what it decodes to; worked out by
+// Mv1ParseKeySet for the counting pass and again for decoding.
+struct Mv1KeySetLayout {
+    uint8_t keyType = 0, dataType = 0;
+    uint16_t flags = 0;
+    uint16_t shape = 0;
+    uint32_t count = 0;
+    bool uniform = false;
+    float start = 0.0f, step = 0.0f;
+    uint64_t times = 0;               // per-key times (at the offset byte when packed)
+    uint64_t values = 0;              // the values (at the offset byte when packed without an angle flag)
+    int valuesPerKey = 0;             // floats per key decoded; 0 when none are stored
+    uint64_t timeFloats = 0, valueFloats = 0;   // floats the key set takes in the key data
+};
+
 // The records of each section in chain order, as offsets in the image.
+// Key sets and anims lie at fixed strides; their offsets are listed too.
 struct Mv1Chains {
     std::vector<uint32_t> frames, textures, materials, lights, meshes, skinBones, triangleLists;
+    std::vector<uint32_t> shapes, shapeMeshes, rigidBodies, joints;
+    std::vector<uint32_t> keySets, anims, animSets;
 };
 
 struct Mv1ReadContext {
@@ -118,6 +198,8 @@ struct Mv1ReadContext {
     ModelBase* base = nullptr;
     bool lacksNormals = false;   // some frame with positions has no normals: run the face-normal pass
     bool skinBoneUsersGiven = false;   // some skin bone names its users; else they are worked out
+    bool readPhysics = false;          // the physics section is present and PhysicsMode is not 1
+    std::vector<Mv1KeySetLayout> keySetLayouts;   // one per key set, from the counting pass
     std::string error;
 };
 
@@ -145,7 +227,20 @@ int Mv1ReadMeshes(Mv1ReadContext& ctx);            // mv1_meshes.cpp
 int Mv1ReadTriangleLists(Mv1ReadContext& ctx);
 int Mv1BuildMeshFaces(Mv1ReadContext& ctx);
 int Mv1BuildFaceNormals(Mv1ReadContext& ctx);
+int Mv1ReadShapes(Mv1ReadContext& ctx);            // mv1_shapes.cpp
+int Mv1ReadPhysics(Mv1ReadContext& ctx);
+int Mv1ReadKeySets(Mv1ReadContext& ctx);           // mv1_animations.cpp
+int Mv1ReadAnimSets(Mv1ReadContext& ctx);
+int Mv1ReadAnims(Mv1ReadContext& ctx);
 int Mv1ValidateModel(Mv1ReadContext& ctx);         // mv1_validate.cpp
+int Mv1FillAnimTable(Mv1ReadContext& ctx);
+
+// A key set's layout at record; 0, or -1 after Mv1Fail when its data leaves
+// the image or cannot be decoded (a packed matrix key set).
+int Mv1ParseKeySet(Mv1ReadContext& ctx, size_t number, Mv1KeySetLayout& out);   // mv1_animations.cpp
+// What a packed key's offset byte and scale byte stand for: value = u x scale + offset.
+float Mv1KeyOffset(uint8_t offsetByte);
+float Mv1KeyScale(uint8_t scaleByte);
 
 // Sizing helpers shared by the container's counting pass and the passes
 // that carve the same areas. The byte counts let the counting pass refuse a
@@ -154,4 +249,5 @@ int Mv1ValidateModel(Mv1ReadContext& ctx);         // mv1_validate.cpp
 uint64_t Mv1FrameDataLeastBytes(const Mv1Image& image, uint64_t record);   // mv1_frames.cpp
 uint64_t Mv1MeshStreamBytes(const Mv1Image& image, uint64_t record);       // mv1_meshes.cpp
 int64_t Mv1FreeListVertexUnit(uint16_t maxBonesPerVertex);   // (8m + 47) rounded down to 16, in 16 bits
-int Mv1ListVertexUnit(uint16_t kind);                          // 32, 48, 64 for kinds 0-2; 0 otherwise
+// Bytes per vertex of the kit's list vertex buffers (model_base.h), by kind.
+int64_t Mv1KitListVertexUnit(uint16_t kind, uint16_t maxBonesPerVertex);

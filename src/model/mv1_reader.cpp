@@ -28,17 +28,20 @@ struct Mv1Pass {
     int (*run)(Mv1ReadContext&);
 };
 
-// The sections in file-reading order. Shapes and physics are read after the
-// meshes, key sets, anim sets and anims after the triangle lists; their
-// passes go into this table at those places.
+// The sections in file-reading order.
 const Mv1Pass kReadPasses[] = {
     {"frames", Mv1ReadFrames},
     {"textures", Mv1ReadTextures},
     {"materials", Mv1ReadMaterials},
     {"lights", Mv1ReadLights},
     {"meshes", Mv1ReadMeshes},
+    {"shapes", Mv1ReadShapes},
+    {"physics", Mv1ReadPhysics},
     {"skin bones", Mv1ReadSkinBones},
     {"triangle lists", Mv1ReadTriangleLists},
+    {"key sets", Mv1ReadKeySets},
+    {"animation sets", Mv1ReadAnimSets},
+    {"animations", Mv1ReadAnims},
 };
 
 // What is built from the checked records, in order.
@@ -46,6 +49,7 @@ const Mv1Pass kBuildPasses[] = {
     {"skin-bone users", Mv1WorkOutSkinBoneUsers},
     {"mesh faces", Mv1BuildMeshFaces},
     {"face normals", Mv1BuildFaceNormals},
+    {"animation table", Mv1FillAnimTable},
 };
 
 // Entries (or bytes) of each area, counted before anything is allocated.
@@ -53,7 +57,9 @@ struct Mv1Sizes {
     uint64_t positions = 0, weights = 0, positionUnitBytes = 0, normals = 0;
     uint64_t meshVertices = 0, uvs = 0, faces = 0;
     uint64_t vertexNumbers = 0, indices = 0, listBones = 0;
-    uint64_t listVertices[4] = {};        // kinds 0-2 in vertices, kind 3 in bytes
+    uint64_t listVertices[4] = {};        // kinds 0-2 in vertices, kind 3 in the file's bytes
+    uint64_t listBufferBytes[4] = {};     // the kit's list vertex buffers (ListVertex layouts)
+    uint64_t shapeVertices = 0, keyFloats = 0, animTable = 0;
     uint64_t memory = 0;                  // bytes of everything the base will hold
 };
 
@@ -147,6 +153,10 @@ int ReadHeader(Mv1ReadContext& ctx) {
         {"vertex number total", h.listVertexNumbers},
         {"index total", h.listIndices},
         {"string table size", h.stringTableSize},
+        {"key data size", h.keyDataBytes},
+        {"key-set count", h.keySetCount},
+        {"animation count", h.animCount},
+        {"animation-set count", h.animSetCount},
     };
     for (const Count& c : counts)
         if (c.value < 0) return Mv1Fail(ctx, "negative %s (%d)", c.what, c.value);
@@ -175,6 +185,83 @@ int GatherChain(Mv1ReadContext& ctx, const char* what, uint32_t first, int32_t c
     return 0;
 }
 
+// The shape and physics sections, when present: their headers' counts and
+// the chains they start.
+int GatherOptionalSections(Mv1ReadContext& ctx) {
+    const Mv1Image& im = ctx.image;
+    const MV1FileHeader& h = ctx.header;
+    Mv1Chains& c = ctx.chains;
+    if (h.shapeSection != 0) {
+        namespace S = MV1FileShapeSection;
+        const uint64_t s = h.shapeSection;
+        if (!im.Has(s, S::Size)) return Mv1Fail(ctx, "the shape section lies outside the file");
+        const int32_t values[] = {im.I32(s + S::ShapeCount), im.I32(s + S::MeshCount), im.I32(s + S::VertexTotal),
+                                  im.I32(s + S::Buffer24),   im.I32(s + S::Buffer32), im.I32(s + S::Buffer48),
+                                  im.I32(s + S::Buffer64),   im.I32(s + S::BufferBytes)};
+        for (int32_t v : values)
+            if (v < 0) return Mv1Fail(ctx, "the shape section holds a negative count or size (%d)", v);
+        // The kit sizes every instance's shape buffers from these.
+        uint64_t instanceBytes = 0;
+        const uint64_t entryBytes[] = {24, 32, 48, 64, 1};
+        for (int i = 0; i < 5; ++i) Add(instanceBytes, Product(uint64_t(values[3 + i]), entryBytes[i]));
+        if (instanceBytes > kModelBaseMemoryLimit)
+            return Mv1Fail(ctx, "the shape section asks for %llu bytes per instance, more than the kit gives a model",
+                           static_cast<unsigned long long>(instanceBytes));
+        if (GatherChain(ctx, "shape", im.U32(s + S::FirstShape), values[0], MV1FileShape::Size, MV1FileShape::Index,
+                        true, c.shapes) ||
+            GatherChain(ctx, "shape mesh", im.U32(s + S::FirstMesh), values[1], MV1FileShapeMesh::Size,
+                        MV1FileShapeMesh::Index, true, c.shapeMeshes))
+            return -1;
+    }
+    ctx.readPhysics = h.physicsSection != 0 && ctx.request->options.PhysicsMode != 1;
+    if (ctx.readPhysics) {
+        namespace P = MV1FilePhysicsSection;
+        const uint64_t p = h.physicsSection;
+        if (!im.Has(p, P::Size)) return Mv1Fail(ctx, "the physics section lies outside the file");
+        if (GatherChain(ctx, "rigid body", im.U32(p + P::FirstBody), im.I32(p + P::BodyCount), MV1FileRigidBody::Size,
+                        MV1FileRigidBody::Index, true, c.rigidBodies) ||
+            GatherChain(ctx, "joint", im.U32(p + P::FirstJoint), im.I32(p + P::JointCount), MV1FileJoint::Size,
+                        MV1FileJoint::Index, true, c.joints))
+            return -1;
+    }
+    return 0;
+}
+
+// Key sets and anims lie at strides from their first record. Animations
+// find their first key set by dividing by 20, so no other key-set stride can
+// be followed; anims carry their own index, which sets resolve.
+int GatherArrays(Mv1ReadContext& ctx) {
+    const Mv1Image& im = ctx.image;
+    const MV1FileHeader& h = ctx.header;
+    Mv1Chains& c = ctx.chains;
+    if (h.keySetCount > 0 && h.keySetStride != int32_t(MV1FileKeySet::Stride))
+        return Mv1Fail(ctx, "key sets lie %d bytes apart, animations find them %u apart", h.keySetStride,
+                       MV1FileKeySet::Stride);
+    if (h.animCount > 0 && h.animStride < int32_t(MV1FileAnim::Size))
+        return Mv1Fail(ctx, "animations lie %d bytes apart, less than a record", h.animStride);
+    struct Array {
+        const char* what;
+        int32_t count;
+        uint64_t first, stride, size;
+        std::vector<uint32_t>& out;
+    };
+    Array arrays[] = {
+        {"key set", h.keySetCount, h.firstKeySet, MV1FileKeySet::Stride, MV1FileKeySet::Size, c.keySets},
+        {"animation", h.animCount, h.firstAnim, uint64_t(h.animStride), MV1FileAnim::Size, c.anims},
+    };
+    for (Array& a : arrays) {
+        if (a.count == 0) continue;
+        if (a.first == 0 || !im.Has(a.first, (uint64_t(a.count) - 1) * a.stride + a.size))
+            return Mv1Fail(ctx, "the %ss lie outside the file", a.what);
+        a.out.resize(size_t(a.count));
+        for (int32_t k = 0; k < a.count; ++k) a.out[size_t(k)] = uint32_t(a.first + uint64_t(k) * a.stride);
+    }
+    for (size_t k = 0; k < c.anims.size(); ++k)
+        if (im.I32(c.anims[k] + MV1FileAnim::Index) != int32_t(k))
+            return Mv1Fail(ctx, "animation %zu carries the index %d", k, im.I32(c.anims[k] + MV1FileAnim::Index));
+    return 0;
+}
+
 int GatherChains(Mv1ReadContext& ctx) {
     const MV1FileHeader& h = ctx.header;
     Mv1Chains& c = ctx.chains;
@@ -190,7 +277,10 @@ int GatherChains(Mv1ReadContext& ctx) {
         GatherChain(ctx, "skin bone", h.firstSkinBone, h.skinBoneCount, MV1FileSkinBone::Size,
                     MV1FileSkinBone::Index, true, c.skinBones) ||
         GatherChain(ctx, "triangle list", h.firstTriangleList, h.triangleListCount, MV1FileTriangleList::Size,
-                    MV1FileTriangleList::Index, true, c.triangleLists))
+                    MV1FileTriangleList::Index, true, c.triangleLists) ||
+        GatherChain(ctx, "animation set", h.firstAnimSet, h.animSetCount, MV1FileAnimSet::Size,
+                    MV1FileAnimSet::Index, true, c.animSets) ||
+        GatherOptionalSections(ctx) || GatherArrays(ctx))
         return -1;
 
     struct Area {
@@ -251,6 +341,7 @@ int SizeModel(Mv1ReadContext& ctx, Mv1Sizes& s) {
         uint64_t vertices = im.U16(r + MV1FileTriangleList::VertexCount);
         Add(s.vertexNumbers, vertices);
         Add(s.indices, im.U16(r + MV1FileTriangleList::IndexCount));
+        if (kind <= LIST_SKIN_8) Add(s.listBufferBytes[kind], Product(vertices, uint64_t(Mv1KitListVertexUnit(kind, 0))));
         if (kind == LIST_RIGID || kind > LIST_SKIN_FREE) {
             if (kind == LIST_RIGID) Add(s.listVertices[0], vertices);
             continue;
@@ -261,6 +352,7 @@ int SizeModel(Mv1ReadContext& ctx, Mv1Sizes& s) {
         uint16_t value = im.U16(data);
         if (kind == LIST_SKIN_FREE) {
             Add(s.listVertices[3], Product(vertices, uint64_t(Mv1FreeListVertexUnit(value))));
+            Add(s.listBufferBytes[3], Product(vertices, uint64_t(Mv1KitListVertexUnit(kind, value))));
         } else {
             if (value > kMaxListBones)
                 return Mv1Fail(ctx, "triangle list %zu uses %u bones, more than %d", k, value, kMaxListBones);
@@ -268,6 +360,31 @@ int SizeModel(Mv1ReadContext& ctx, Mv1Sizes& s) {
             Add(s.listVertices[kind], vertices);
         }
     }
+
+    // Shape meshes: each stored run of vertex records inside the image.
+    if (h.shapeSection != 0) {
+        namespace S = MV1FileShapeSection;
+        const int32_t stride = im.I32(uint64_t(h.shapeSection) + S::VertexStride);
+        for (size_t k = 0; k < ctx.chains.shapeMeshes.size(); ++k) {
+            const uint64_t r = ctx.chains.shapeMeshes[k];
+            const uint64_t count = im.U32(r + MV1FileShapeMesh::VertexCount);
+            const uint64_t first = im.U32(r + MV1FileShapeMesh::FirstVertex);
+            if (count > uint64_t(INT32_MAX)) return Mv1Fail(ctx, "shape mesh %zu counts %llu vertices", k, (unsigned long long)count);
+            if (first == 0 || count == 0) continue;
+            if (stride < int32_t(MV1FileShapeVertex::Size))
+                return Mv1Fail(ctx, "shape vertices lie %d bytes apart, less than a record", stride);
+            if (!im.Has(first, (count - 1) * uint64_t(stride) + MV1FileShapeVertex::Size))
+                return Mv1Fail(ctx, "shape mesh %zu's vertices run past the end of the file", k);
+            Add(s.shapeVertices, count);
+        }
+    }
+    // Key sets: each one's data inside the image, and what it decodes to.
+    ctx.keySetLayouts.resize(ctx.chains.keySets.size());
+    for (size_t k = 0; k < ctx.keySetLayouts.size(); ++k) {
+        if (Mv1ParseKeySet(ctx, k, ctx.keySetLayouts[k]) != 0) return -1;
+        Add(s.keyFloats, ctx.keySetLayouts[k].timeFloats + ctx.keySetLayouts[k].valueFloats);
+    }
+    s.animTable = Product(ctx.chains.frames.size(), ctx.chains.animSets.size());
 
     struct Total {
         const char* what;
@@ -284,6 +401,9 @@ int SizeModel(Mv1ReadContext& ctx, Mv1Sizes& s) {
         {"4-bone list vertices", s.listVertices[1], h.skin4ListVertices},
         {"8-bone list vertices", s.listVertices[2], h.skin8ListVertices},
         {"free-bone list vertex bytes", s.listVertices[3], h.freeListVertexBytes},
+        {"key data bytes", Product(s.keyFloats, 4), h.keyDataBytes},
+        {"shape vertices", s.shapeVertices,
+         h.shapeSection ? im.I32(uint64_t(h.shapeSection) + MV1FileShapeSection::VertexTotal) : 0},
     };
     for (const Total& t : totals)
         if (t.need > uint64_t(t.given))
@@ -310,10 +430,20 @@ int SizeModel(Mv1ReadContext& ctx, Mv1Sizes& s) {
         {s.listBones, sizeof(uint16_t)},
         {s.vertexNumbers, sizeof(uint32_t)},
         {s.indices, 2 * sizeof(uint16_t)},
-        {s.listVertices[0], 32},
-        {s.listVertices[1], 48},
-        {s.listVertices[2], 64},
-        {s.listVertices[3], 1},
+        {s.listBufferBytes[0], 1},
+        {s.listBufferBytes[1], 1},
+        {s.listBufferBytes[2], 1},
+        {s.listBufferBytes[3], 1},
+        {ctx.chains.shapes.size(), sizeof(ModelShape)},
+        {ctx.chains.shapeMeshes.size(), sizeof(ModelShapeMesh)},
+        {s.shapeVertices, sizeof(ShapeVertex)},
+        {ctx.chains.rigidBodies.size(), sizeof(ModelRigidBody)},
+        {ctx.chains.joints.size(), sizeof(ModelJoint)},
+        {ctx.chains.keySets.size(), sizeof(ModelKeySet) + sizeof(Mv1KeySetLayout)},
+        {ctx.chains.anims.size(), sizeof(ModelAnim)},
+        {ctx.chains.animSets.size(), sizeof(ModelAnimSet)},
+        {s.keyFloats, sizeof(float)},
+        {s.animTable, sizeof(int32_t)},
         {uint64_t(h.drawMaterialChangeSize) + uint64_t(h.matrixChangeSize), 1},
         {table, 1 + sizeof(char16_t)},
     };
@@ -346,10 +476,17 @@ void AllocateModel(Mv1ReadContext& ctx, const Mv1Sizes& s) {
     b.vertexNumbers.resize(size_t(s.vertexNumbers));
     b.indices.resize(size_t(s.indices));
     b.outlineIndices.resize(size_t(s.indices));
-    b.listVertices[0].resize(size_t(s.listVertices[0]) * 32);
-    b.listVertices[1].resize(size_t(s.listVertices[1]) * 48);
-    b.listVertices[2].resize(size_t(s.listVertices[2]) * 64);
-    b.listVertices[3].resize(size_t(s.listVertices[3]));
+    for (int kind = 0; kind < 4; ++kind) b.listVertices[size_t(kind)].resize(size_t(s.listBufferBytes[kind]));
+    b.shapes.resize(ctx.chains.shapes.size());
+    b.shapeMeshes.resize(ctx.chains.shapeMeshes.size());
+    b.shapeVertices.resize(size_t(s.shapeVertices));
+    b.rigidBodies.resize(ctx.chains.rigidBodies.size());
+    b.joints.resize(ctx.chains.joints.size());
+    b.keySets.resize(ctx.chains.keySets.size());
+    b.anims.resize(ctx.chains.anims.size());
+    b.animSets.resize(ctx.chains.animSets.size());
+    b.keyData.resize(size_t(s.keyFloats));
+    b.animBySetFrame.resize(size_t(s.animTable));
     b.multibyteArea.resize(size_t(h.stringTableSize));
     b.wideArea.resize(size_t(h.stringTableSize));   // twice the table's bytes
 }
@@ -408,7 +545,26 @@ int RunPasses(Mv1ReadContext& ctx, const Mv1Pass* passes, size_t count) {
     return 0;
 }
 
-// Everything after the magic: unpack, gather, size, read, validate, build.
+// The kit's set-up of a read base: rest matrices, transparency, the options'
+// extras, then each list's vertex buffer and outline. The unpacked image is
+// released first: everything was copied or decoded out of it.
+void CompleteModel(Mv1ReadContext& ctx, std::vector<uint8_t>& unpacked, ModelBaseHandle handle) {
+    ModelBase& b = *ctx.base;
+    const ModelLoadOptions& options = ctx.request->options;
+    SetupModelBaseMatrices(b);
+    SetupMeshTransparency(b);
+    if (options.PackedDraw) SetupPackedDrawInfo(b);
+    std::vector<uint8_t>().swap(unpacked);
+    ctx.image = Mv1Image{};
+    if (options.OptimizePositions) OptimizeModelPositions(handle);
+    if (options.RemakeNormals) RebuildModelNormals(handle, options.SmoothingAngle, 0);
+    for (size_t k = 0; k < b.triangleLists.size(); ++k) {
+        SetupTriangleListVertices(b, int(k));
+        SetupToonOutlineList(b, int(k));
+    }
+}
+
+// Everything after the magic: unpack, gather, size, read, validate, build, complete.
 // The handle, when one was made, is left in handle for the caller to keep
 // or release.
 int ReadModel(Mv1ReadContext& ctx, const uint8_t* file, size_t size, std::vector<uint8_t>& unpacked,
@@ -440,7 +596,9 @@ int ReadModel(Mv1ReadContext& ctx, const uint8_t* file, size_t size, std::vector
     if (CopyTables(ctx) != 0) return -1;
     if (RunPasses(ctx, kReadPasses, std::size(kReadPasses)) != 0) return -1;
     if (Mv1ValidateModel(ctx) != 0) return -1;
-    return RunPasses(ctx, kBuildPasses, std::size(kBuildPasses));
+    if (RunPasses(ctx, kBuildPasses, std::size(kBuildPasses)) != 0) return -1;
+    CompleteModel(ctx, unpacked, handle);
+    return 0;
 }
 
 }  // namespace

@@ -153,11 +153,70 @@ int ValidateTriangleLists(Mv1ReadContext& ctx) {
     return 0;
 }
 
+// A run [first, +count) of a list; an empty run's first is never followed.
+bool RunInside(int32_t first, int32_t count, size_t size) { return count == 0 || SpanInside(first, count, size); }
+
+int ValidateShapes(Mv1ReadContext& ctx) {
+    const ModelBase& b = *ctx.base;
+    for (size_t k = 0; k < b.frames.size(); ++k) {
+        const ModelFrame& f = b.frames[k];
+        if (f.shapeCount < 0 || !RunInside(f.firstShape, f.shapeCount, b.shapes.size()))
+            return Mv1Fail(ctx, "frame %zu's shapes lie outside the shape list", k);
+        for (int32_t i = 0; i < f.shapeCount; ++i)
+            if (b.shapes[size_t(f.firstShape + i)].frame != int32_t(k))
+                return Mv1Fail(ctx, "frame %zu's shape %d belongs to another frame", k, f.firstShape + i);
+    }
+    for (size_t k = 0; k < b.shapes.size(); ++k) {
+        const ModelShape& shape = b.shapes[k];
+        if (!NoneOrInRange(shape.frame, b.frames.size())) return Mv1Fail(ctx, "shape %zu names no frame", k);
+        if (shape.meshCount < 0 || !RunInside(shape.firstMesh, shape.meshCount, b.shapeMeshes.size()))
+            return Mv1Fail(ctx, "shape %zu's meshes lie outside the shape-mesh list", k);
+    }
+    for (size_t k = 0; k < b.shapeMeshes.size(); ++k) {
+        const ModelShapeMesh& m = b.shapeMeshes[k];
+        if (!NoneOrInRange(m.mesh, b.meshes.size())) return Mv1Fail(ctx, "shape mesh %zu names no mesh", k);
+        if (m.vertices.count == 0) continue;
+        const int32_t vertices = m.mesh >= 0 ? b.meshes[size_t(m.mesh)].vertexCount : 0;
+        for (int32_t i = 0; i < m.vertices.count; ++i) {
+            const int32_t v = b.shapeVertices[size_t(m.vertices.start + i)].vertex;
+            if (v < 0 || v >= vertices)
+                return Mv1Fail(ctx, "shape mesh %zu's vertex %d moves mesh vertex %d of %d", k, i, v, vertices);
+        }
+    }
+    for (size_t k = 0; k < b.joints.size(); ++k)
+        if (!NoneOrInRange(b.joints[k].body1, b.rigidBodies.size()) ||
+            !NoneOrInRange(b.joints[k].body2, b.rigidBodies.size()))
+            return Mv1Fail(ctx, "joint %zu names a rigid body that does not exist", k);
+    return 0;
+}
+
+int ValidateAnimations(Mv1ReadContext& ctx) {
+    const ModelBase& b = *ctx.base;
+    for (size_t n = 0; n < b.anims.size(); ++n) {
+        const ModelAnim& a = b.anims[n];
+        // The set-by-frame table is filled through the set and the frame.
+        if (!InRange(a.set, b.animSets.size())) return Mv1Fail(ctx, "animation %zu names no animation set", n);
+        if (!InRange(a.frame, b.frames.size()))
+            return Mv1Fail(ctx, "animation %zu animates frame %d of %zu", n, a.frame, b.frames.size());
+        if (a.keySetCount < 0 || (a.keySetCount > 0 && !SpanInside(a.firstKeySet, a.keySetCount, b.keySets.size())))
+            return Mv1Fail(ctx, "animation %zu's key sets lie outside the key-set list", n);
+    }
+    for (size_t k = 0; k < b.animSets.size(); ++k) {
+        const ModelAnimSet& set = b.animSets[k];
+        if (set.animCount < 0 || !RunInside(set.firstAnim, set.animCount, b.anims.size()))
+            return Mv1Fail(ctx, "animation set %zu's animations lie outside the animation list", k);
+        for (int32_t i = 0; i < set.animCount; ++i)
+            if (b.anims[size_t(set.firstAnim + i)].set != int32_t(k))
+                return Mv1Fail(ctx, "animation set %zu's animation %d belongs to another set", k, set.firstAnim + i);
+    }
+    return 0;
+}
+
 }  // namespace
 
 int Mv1ValidateModel(Mv1ReadContext& ctx) {
     if (ValidateFrames(ctx) || ValidateSkinBones(ctx) || ValidateMaterials(ctx) || ValidateMeshes(ctx) ||
-        ValidateTriangleLists(ctx)) {
+        ValidateTriangleLists(ctx) || ValidateShapes(ctx) || ValidateAnimations(ctx)) {
         ctx.error = "validation: " + ctx.error;
         return -1;
     }

@@ -173,16 +173,16 @@ TEST(Mv1Meshes, ListKindsWithTheirDataBuffersAndFaces) {
     EXPECT_EQ(base.vertexNumbers[size_t(l[1].firstVertexNumber + 2)], 5u);
     EXPECT_EQ(base.indices[size_t(l[1].firstIndex)], 2);
     EXPECT_EQ(l[3].maxBonesPerVertex, 5);
-    // Vertex units: 32, 48, 64, and (8m + 47) rounded down to 16.
-    EXPECT_EQ(l[0].vertexUnit, 32);
-    EXPECT_EQ(l[1].vertexUnit, 48);
-    EXPECT_EQ(l[2].vertexUnit, 64);
-    EXPECT_EQ(l[3].vertexUnit, 80);
-    EXPECT_EQ(l[4].vertexUnit, 64);
+    // The kit's vertex units (model_base.h): 72, 92, 112, and 72 + 8m.
+    EXPECT_EQ(l[0].vertexUnit, 72);
+    EXPECT_EQ(l[1].vertexUnit, 92);
+    EXPECT_EQ(l[2].vertexUnit, 112);
+    EXPECT_EQ(l[3].vertexUnit, 112);
+    EXPECT_EQ(l[4].vertexUnit, 104);
     EXPECT_EQ(l[3].bufferStart, 0);
-    EXPECT_EQ(l[4].bufferStart, 240);
-    EXPECT_EQ(base.listVertices[3].size(), 240u + 192u);
-    EXPECT_EQ(base.listVertices[1].size(), 3u * 48);
+    EXPECT_EQ(l[4].bufferStart, 3 * 112);
+    EXPECT_EQ(base.listVertices[3].size(), 3u * 112 + 3u * 104);
+    EXPECT_EQ(base.listVertices[1].size(), 3u * 92);
 
     const ModelMesh& mesh = base.meshes[0];
     EXPECT_EQ(mesh.triangleListCount, 5);
@@ -275,15 +275,19 @@ TEST(Mv1Meshes, TheFaceNormalPassMakesMissingNormals) {
 // Asked to remake normals, the pass starts from the file's own: the
 // triangle's stored (0, 0, -1) plus its face normal (0, 0, 1) cancel out
 // and end as (-1, -1, -1). Without the option the file's normals stand.
-TEST(Mv1Meshes, RemakingNormalsAddsToTheFilesOwn) {
+// Remade normals come from the faces alone (the file's own are replaced
+// after reading), so the file's (0, 0, -1) gives way to the face's (0, 0, 1).
+TEST(Mv1Meshes, RemakingNormalsRebuildsThemFromTheFaces) {
     for (int remake : {0, 1}) {
         ReadSettings settings;
         settings.options.RemakeNormals = remake;
         ReadModel m;
         Read(MakeTriangleModel().File(), m, settings);
         ASSERT_TRUE(m.ok()) << m.error;
-        EXPECT_EQ(m.base->normals[0].normal.x, remake ? -1.0f : 0.0f);
-        EXPECT_EQ(m.base->normals[0].normal.z, -1.0f);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(m.base->normals[size_t(i)].normal.x, 0.0f);
+            EXPECT_EQ(m.base->normals[size_t(i)].normal.z, remake ? 1.0f : -1.0f);
+        }
     }
 }
 
