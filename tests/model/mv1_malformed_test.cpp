@@ -70,6 +70,39 @@ Mv1Builder MakeRichModel() {
         l.indices = {0, 1, 2};
         b.lists.push_back(l);
     }
+    // An animation set for both frames, a shape of the child and two rigid
+    // bodies with a joint.
+    KeySetSpec move;
+    move.times = {0, 1};
+    move.values = {0, 0, 0, 1, 1, 1};
+    KeySetSpec turn;
+    turn.keyType = 5;
+    turn.dataType = 2;
+    turn.flags = 0x0001;
+    turn.values = {0.5f};
+    AnimSetSpec set;
+    set.name = "Move";
+    set.totalTime = 1;
+    set.anims.resize(2);
+    set.anims[0].frame = 0;
+    set.anims[0].keySets = {move};
+    set.anims[1].frame = 1;
+    set.anims[1].keySets = {turn, move};
+    b.animSets = {set};
+    ShapeSpec shape;
+    shape.name = "Shape";
+    shape.frame = 1;
+    shape.meshes.resize(1);
+    shape.meshes[0].vertices = {{2, {0, 1, 0}, {0, 0, 0}}};
+    b.shapes = {shape};
+    b.rigidBodies.resize(2);
+    b.rigidBodies[0].name = "Body";
+    b.rigidBodies[0].frame = 1;
+    b.rigidBodies[1].name = "Other";
+    b.joints.resize(1);
+    b.joints[0].name = "Joint";
+    b.joints[0].body1 = 0;
+    b.joints[0].body2 = 1;
     return b;
 }
 
@@ -218,6 +251,94 @@ const std::vector<MalformedCase>& Cases() {
          },
          "more than the kit gives a model"},
         {"body shorter than the header", Keep, [](L& l) { l.image.resize(200); }, "shorter than the header"},
+        // Animations
+        {"a key-set stride other than 20", Keep, [](L& l) { l.Put32(H::KeySetStride, 24); },
+         "key sets lie 24 bytes apart"},
+        {"a packed matrix key set",
+         [](Mv1Builder& b) {
+             KeySetSpec& k = b.animSets[0].anims[0].keySets[0];
+             k.keyType = 2;
+             k.flags = 0x0100;
+             k.keyCount = 2;
+         },
+         Leave, "key set 0 holds packed matrix keys"},
+        {"an animation naming no set", Keep, [](L& l) { l.Put32(l.anims[1] + 4, 0); }, "animation 1 names no animation set"},
+        {"an animation set reference outside the file", Keep, [](L& l) { l.Put32(l.anims[1] + 4, Size(l) - 8); },
+         "reference to a animation set lies outside"},
+        {"an animated frame beyond the frame count", Keep, [](L& l) { l.Put32(l.anims[0] + 8, 2); },
+         "animation 0 animates frame 2 of 2"},
+        {"a negative animated frame", Keep, [](L& l) { l.Put32(l.anims[0] + 8, 0xFFFFFFFFu); },
+         "animation 0 animates frame -1"},
+        {"key data beyond the header's area", Keep, [](L& l) { l.Put32(H::KeyDataBytes, l.Get32(H::KeyDataBytes) - 4); },
+         "the header's key data bytes"},
+        {"a negative key data size", Keep, [](L& l) { l.Put32(H::KeyDataBytes, 0xFFFFFFF0u); }, "negative key data size"},
+        {"key times past the end", Keep, [](L& l) { l.Put32(l.keySetData[0], 0x7FFFFFFF); },
+         "key set 0's data runs past the end"},
+        {"a key count beyond any area", Keep, [](L& l) {   // per-key float times
+             l.Put16(l.keySets[1] + 2, 0);
+             l.Put32(l.keySetData[1], 0x7FFFFFFF);
+         },
+         "key set 1's data runs past the end"},
+        {"a key count over the int range", Keep,
+         [](L& l) {
+             l.Put16(l.keySets[1] + 2, 0x0008);   // uniform times: no data per key
+             l.Put8(l.keySets[1], 3);             // no values
+             l.Put32(l.keySetData[1], 0xFFFFFFFFu);
+         },
+         "key set 1 counts 4294967295 keys"},
+        {"key-set data offset outside the file", Keep, [](L& l) { l.Put32(l.keySets[2] + 4, Size(l) + 4); },
+         "key set 2's data runs past the end"},
+        {"key sets outside the file", Keep, [](L& l) { l.Put32(H::KeySetCount, 1000); }, "the key sets lie outside"},
+        {"an animation's key sets past the list", Keep, [](L& l) { l.Put32(l.anims[1] + 20, 3); },
+         "animation 1's key sets lie outside"},
+        {"an animation's key sets before the list", Keep, [](L& l) { l.Put32(l.anims[1] + 24, l.keySets[0] - 40); },
+         "animation 1's key sets lie outside"},
+        {"a negative key-set count", Keep, [](L& l) { l.Put32(l.anims[1] + 20, 0xFFFFFFFFu); },
+         "animation 1's key sets lie outside"},
+        {"an animation carries another index", Keep, [](L& l) { l.Put32(l.anims[1], 0); }, "animation 1 carries the index 0"},
+        {"animations closer than a record", Keep, [](L& l) { l.Put32(H::AnimStride, 20); }, "animations lie 20 bytes apart"},
+        {"animations outside the file", Keep, [](L& l) { l.Put32(H::AnimCount, 5000); }, "the animations lie outside"},
+        {"a set's animations past the list", Keep, [](L& l) { l.Put32(l.animSets[0] + 20, 3); },
+         "animation set 0's animations lie outside"},
+        {"a set's animation belongs to another set",
+         [](Mv1Builder& b) { b.animSets.push_back(b.animSets[0]); }, [](L& l) { l.Put32(l.anims[1] + 4, l.animSets[1]); },
+         "animation set 0's animation 1 belongs to another set"},
+        {"an animation set carries another index", Keep, [](L& l) { l.Put32(l.animSets[0] + 12, 4); },
+         "animation set 0 carries the index 4"},
+        // Shapes (a reference to offset 4 or 12 reads the header's change
+        // table sizes, 8 and 4, as the target's index)
+        {"shape section outside the file", Keep, [](L& l) { l.Put32(H::ShapeSection, Size(l) - 20); },
+         "the shape section lies outside"},
+        {"a negative shape count", Keep, [](L& l) { l.Put32(l.shapeSection + 8, 0xFFFFFFFFu); },
+         "negative count or size"},
+        {"instance buffers beyond the kit's limit", Keep, [](L& l) { l.Put32(l.shapeSection + 56, 0x7FFFFFFF); },
+         "bytes per instance"},
+        {"a shape vertex moves no mesh vertex", Keep, [](L& l) { l.Put32(l.shapeVertices[0], 3); },
+         "moves mesh vertex 3 of 3"},
+        {"shape vertices past the end", Keep, [](L& l) { l.Put32(l.shapeMeshes[0] + 20, 100000); },
+         "shape mesh 0's vertices run past the end"},
+        {"shape vertices closer than a record", Keep, [](L& l) { l.Put32(l.shapeSection + 44, 12); },
+         "shape vertices lie 12 bytes apart"},
+        {"shape vertex total short", Keep, [](L& l) { l.Put32(l.shapeSection + 24, 0); }, "shape vertices (0)"},
+        {"a shape mesh names no mesh", Keep, [](L& l) { l.Put32(l.shapeMeshes[0] + 12, 12); },
+         "shape mesh 0 names no mesh"},
+        {"a shape's meshes past the list", Keep, [](L& l) { l.Put32(l.shapes[0] + 20, 2); },
+         "shape 0's meshes lie outside"},
+        {"a frame's shape link outside the file", Keep, [](L& l) { l.Put32(l.frames[1] + 216, Size(l) - 4); },
+         "frame 1's shape link lies outside"},
+        {"a frame's shapes belong to another frame", Keep, [](L& l) { l.Put32(l.frames[0] + 216, l.frameShapeLinks[1]); },
+         "frame 0's shape 0 belongs to another frame"},
+        {"a frame's shapes without a shape section", Keep, [](L& l) { l.Put32(H::ShapeSection, 0); },
+         "frame 1's shapes lie outside the shape list"},
+        // Physics
+        {"physics section outside the file", Keep, [](L& l) { l.Put32(H::PhysicsSection, Size(l) - 8); },
+         "the physics section lies outside"},
+        {"a rigid body follows no frame", Keep, [](L& l) { l.Put32(l.rigidBodies[0] + 16, 4); },
+         "rigid body 0 follows a frame that does not exist"},
+        {"a joint names no rigid body", Keep, [](L& l) { l.Put32(l.joints[0] + 20, 4); },
+         "joint 0 names a rigid body that does not exist"},
+        {"rigid bodies counted beyond the chain", Keep, [](L& l) { l.Put32(l.physicsSection + 4, 3); },
+         "rigid body 2 lies outside"},
     };
     return cases;
 }
@@ -317,7 +438,11 @@ TEST(Mv1Malformed, Mv1dumpExitsWithOneForEveryMalformedFile) {
     std::string json((std::istreambuf_iterator<char>(out)), std::istreambuf_iterator<char>());
     EXPECT_NE(json.find("\"name\":\"Child\""), std::string::npos) << json.substr(0, 200);
     EXPECT_NE(json.find("\"vertex_kind\":3"), std::string::npos);
-    EXPECT_NE(json.find("\"anim_sets\":[]"), std::string::npos);
+    EXPECT_NE(json.find("\"anim_sets\":[{\"name\":\"Move\""), std::string::npos);
+    EXPECT_NE(json.find("\"times\":[0,1],\"values\":[[0,0,0],[1,1,1]]"), std::string::npos);
+    EXPECT_NE(json.find("\"shapes\":[{\"name\":\"Shape\",\"frame\":1,\"meshes\":[{\"mesh\":0,\"vertex_count\":1}]}]"),
+              std::string::npos);
+    EXPECT_NE(json.find("\"joints\":[{\"name\":\"Joint\",\"bodies\":[0,1]}]"), std::string::npos);
     std::filesystem::remove_all(dir);
 }
 #endif

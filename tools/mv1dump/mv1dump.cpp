@@ -3,8 +3,10 @@
 // Usage: mv1dump FILE. The file is loaded through LoadModelFile, as the game
 // loads it; a file the reader refuses ends the tool with exit code 1 and the
 // reason on stderr. Names are printed as UTF-8. "world_matrix" is each
-// frame's rest pose (rows 0-2 the axes, row 3 the origin), built from the
-// frame's rest values and its parents' in the way the kit completes a base.
+// frame's rest pose (rows 0-2 the axes, row 3 the origin) and
+// "semi_transparent" each mesh's pass, as the completed base holds them.
+// Animation keys are printed decoded: one time per key (uniform times
+// expanded as start + k x step) and the key's floats.
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -105,13 +107,10 @@ private:
 std::string Name(const ModelBase& base, ModelString s) { return ConvertWideToUtf8(base.Wide(s)); }
 
 void DumpFrames(Json& j, const ModelBase& base) {
-    std::vector<Matrix4> world(base.frames.size());
     j.Key("frames");
     j.Open('[');
     for (size_t k = 0; k < base.frames.size(); ++k) {
         const ModelFrame& f = base.frames[k];
-        Matrix4 local = MakeFrameRestMatrix(f, nullptr);
-        world[k] = f.parent >= 0 ? MultiplyMatrix(local, world[size_t(f.parent)]) : local;
         j.Open('{');
         j.Key("name"), j.Text(Name(base, f.name));
         j.Key("parent"), j.Number(f.parent);
@@ -120,7 +119,7 @@ void DumpFrames(Json& j, const ModelBase& base) {
         j.Key("rotation"), j.Vector(f.rotation);
         j.Key("rotation_order"), j.Number(f.rotationOrder);
         j.Key("flags"), j.Number(f.flags);
-        j.Key("world_matrix"), j.Numbers(&world[k].m[0][0], 16);
+        j.Key("world_matrix"), j.Numbers(&f.worldMatrix.m[0][0], 16);
         j.Key("positions");
         j.Open('[');
         for (int32_t i = 0; i < f.positionCount; ++i) j.Vector(base.positions[size_t(f.firstPosition + i)]);
@@ -199,7 +198,7 @@ void DumpMeshes(Json& j, const ModelBase& base) {
         j.Key("material"), j.Number(m.material);
         j.Key("vertex_count"), j.Number(m.vertexCount);
         j.Key("face_count"), j.Number(m.faceCount);
-        j.Key("semi_transparent"), j.Bool(IsMeshSemiTransparent(base, int(k)));
+        j.Key("semi_transparent"), j.Bool(m.semiTransparent);
         j.Key("vertices");
         j.Open('[');
         for (int32_t i = 0; i < m.vertexCount; ++i) {
@@ -261,6 +260,91 @@ void DumpTriangleLists(Json& j, const ModelBase& base) {
     j.Close(']');
 }
 
+void DumpAnimations(Json& j, const ModelBase& base) {
+    j.Key("anim_sets");
+    j.Open('[');
+    for (const ModelAnimSet& set : base.animSets) {
+        j.Open('{');
+        j.Key("name"), j.Text(Name(base, set.name));
+        j.Key("total_time"), j.Number(set.totalTime);
+        j.Key("additive"), j.Bool(set.additive);
+        j.Key("anims");
+        j.Open('[');
+        for (int32_t a = 0; a < set.animCount; ++a) {
+            const ModelAnim& anim = base.anims[size_t(set.firstAnim + a)];
+            j.Open('{');
+            j.Key("frame"), j.Number(anim.frame);
+            j.Key("key_sets");
+            j.Open('[');
+            for (int32_t n = 0; n < anim.keySetCount; ++n) {
+                const ModelKeySet& k = base.keySets[size_t(anim.firstKeySet + n)];
+                j.Open('{');
+                j.Key("key_type"), j.Number(k.keyType);
+                j.Key("data_type"), j.Number(k.dataType);
+                j.Key("times");
+                j.Open('[');
+                for (int32_t i = 0; i < k.keyCount; ++i)
+                    j.Number(k.uniformTimes ? k.startTime + float(i) * k.timeStep : base.keyData[size_t(k.firstTime + i)]);
+                j.Close(']');
+                j.Key("values");
+                j.Open('[');
+                for (int32_t i = 0; k.valuesPerKey > 0 && i < k.keyCount; ++i)
+                    j.Numbers(base.keyData.data() + k.firstValue + i * k.valuesPerKey, size_t(k.valuesPerKey));
+                j.Close(']');
+                j.Close('}');
+            }
+            j.Close(']');
+            j.Close('}');
+        }
+        j.Close(']');
+        j.Close('}');
+    }
+    j.Close(']');
+}
+
+void DumpShapesAndPhysics(Json& j, const ModelBase& base) {
+    j.Key("shapes");
+    j.Open('[');
+    for (const ModelShape& shape : base.shapes) {
+        j.Open('{');
+        j.Key("name"), j.Text(Name(base, shape.name));
+        j.Key("frame"), j.Number(shape.frame);
+        j.Key("meshes");
+        j.Open('[');
+        for (int32_t i = 0; i < shape.meshCount; ++i) {
+            const ModelShapeMesh& m = base.shapeMeshes[size_t(shape.firstMesh + i)];
+            j.Open('{');
+            j.Key("mesh"), j.Number(m.mesh);
+            j.Key("vertex_count"), j.Number(m.vertexCount);
+            j.Close('}');
+        }
+        j.Close(']');
+        j.Close('}');
+    }
+    j.Close(']');
+    j.Key("physics");
+    j.Open('{');
+    j.Key("rigid_bodies");
+    j.Open('[');
+    for (const ModelRigidBody& body : base.rigidBodies) {
+        j.Open('{');
+        j.Key("name"), j.Text(Name(base, body.name));
+        j.Key("frame"), j.Number(body.frame);
+        j.Close('}');
+    }
+    j.Close(']');
+    j.Key("joints");
+    j.Open('[');
+    for (const ModelJoint& joint : base.joints) {
+        j.Open('{');
+        j.Key("name"), j.Text(Name(base, joint.name));
+        j.Key("bodies"), j.Pair(joint.body1, joint.body2);
+        j.Close('}');
+    }
+    j.Close(']');
+    j.Close('}');
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -281,12 +365,8 @@ int main(int argc, char** argv) {
     DumpMaterials(j, base);
     DumpMeshes(j, base);
     DumpTriangleLists(j, base);
-    // Animations, shapes and physics are not read yet.
-    for (const char* key : {"anim_sets", "shapes", "physics"}) {
-        j.Key(key);
-        j.Open('[');
-        j.Close(']');
-    }
+    DumpAnimations(j, base);
+    DumpShapesAndPhysics(j, base);
     j.Close('}');
     std::printf("%s\n", j.text.c_str());
     ReleaseModel(model);
