@@ -375,6 +375,49 @@ Matrix4 FinishFrameBlend(const FrameBlend& blend, const FrameRest& rest) {
 
 // Attaching -------------------------------------------------------------------
 
-int BindAnimationSet(const ModelBase&, int, const ModelBase&, const FrameNameIndex&, bool, AnimationBinding&) {
-    return -1;   // the base carries no animation sets yet
+int BindAnimationSet(const ModelBase& source, int setIndex, const ModelBase& target, const FrameNameIndex& targetNames,
+                     bool byName, AnimationBinding& out) {
+    if (setIndex < 0 || size_t(setIndex) >= source.animSets.size()) return -1;
+    const ModelAnimSet& set = source.animSets[size_t(setIndex)];
+    out = AnimationBinding{};
+    out.total = set.totalTime;
+    out.additive = set.additive;
+    // One animation per target frame: a second one that matches the same
+    // frame (two equal names) is left out, as the first found wins.
+    std::vector<bool> bound(target.frames.size(), false);
+    for (int32_t i = 0; i < set.animCount; ++i) {
+        const ModelAnim& anim = source.anims[size_t(set.firstAnim + i)];
+        int frame = -1;
+        if (byName) {
+            auto found = targetNames.find(std::string_view(source.Multibyte(source.frames[size_t(anim.frame)].name)));
+            if (found != targetNames.end()) frame = found->second;
+        } else if (size_t(anim.frame) < target.frames.size()) {
+            frame = anim.frame;
+        }
+        if (frame < 0 || bound[size_t(frame)]) continue;
+        FrameBinding binding{frame, int32_t(out.tracks.size()), 0};
+        for (int32_t k = 0; k < anim.keySetCount; ++k) {
+            const ModelKeySet& keys = source.keySets[size_t(anim.firstKeySet + k)];
+            // Shape weights move vertices, not frames; key types without
+            // values, and sets left with no keys, animate nothing.
+            if (keys.dataType == ANIM_SHAPE_WEIGHT || keys.keyCount <= 0 || keys.firstValue < 0 ||
+                keys.valuesPerKey != KeyFloats(keys.keyType) || (!keys.uniformTimes && keys.firstTime < 0))
+                continue;
+            KeyTrack track;
+            track.keyType = keys.keyType;
+            track.dataType = keys.dataType;
+            track.keyCount = keys.keyCount;
+            track.uniform = keys.uniformTimes;
+            track.start = keys.startTime;
+            track.step = keys.timeStep;
+            track.times = keys.uniformTimes ? nullptr : source.keyData.data() + keys.firstTime;
+            track.values = source.keyData.data() + keys.firstValue;
+            out.tracks.push_back(track);
+            ++binding.trackCount;
+        }
+        if (binding.trackCount == 0) continue;
+        bound[size_t(frame)] = true;
+        out.frames.push_back(binding);
+    }
+    return 0;
 }
