@@ -34,7 +34,9 @@ Quaternion Hamilton(Quaternion a, Quaternion b) {
             a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z};
 }
 
-Quaternion ReadQuaternion(const float* v) { return NormalizeQuaternion({v[0], v[1], v[2], v[3]}); }
+// Keys are unit quaternions up to the rounding of packed values; the slerp
+// and the single-key path normalize what they give, so the keys are not.
+Quaternion ReadQuaternion(const float* v) { return {v[0], v[1], v[2], v[3]}; }
 
 Matrix4 ReadKeyMatrix(const float* v) {
     Matrix4 m = IdentityMatrix();
@@ -83,7 +85,8 @@ Quaternion InvertQuaternion(Quaternion q) { return {-q.x, -q.y, -q.z, q.w}; }
 Quaternion NormalizeQuaternion(Quaternion q) {
     float length = std::sqrt(Dot(q, q));
     if (!(length > 1e-12f) || !std::isfinite(length)) return IdentityQuaternion();
-    return {q.x / length, q.y / length, q.z / length, q.w / length};
+    float inverse = 1.0f / length;
+    return {q.x * inverse, q.y * inverse, q.z * inverse, q.w * inverse};
 }
 
 Quaternion SlerpQuaternion(Quaternion a, Quaternion b, float t) {
@@ -237,8 +240,8 @@ AnimatedFrame EvaluateFrameTracks(const KeyTrack* tracks, int trackCount, bool a
         switch (track.keyType) {
             case 0:
             case 7: {
-                Quaternion q = ReadQuaternion(a);
-                if (between) q = SlerpQuaternion(q, ReadQuaternion(b), f);
+                Quaternion q = between ? SlerpQuaternion(ReadQuaternion(a), ReadQuaternion(b), f)
+                                       : NormalizeQuaternion(ReadQuaternion(a));
                 if (track.keyType == 0) {
                     out.parts.rotation = additive ? QuaternionThen(q, rest.parts.rotation) : q;
                 } else {

@@ -97,6 +97,18 @@ void PrepareInstance(ModelInstance& instance) {
     instance.blends.resize(frames);
 }
 
+// a x b for matrices whose column 3 is (0, 0, 0, 1), as every frame and
+// placement matrix is: a quarter of the work of a general product.
+Matrix4 MultiplyAffine(const Matrix4& a, const Matrix4& b) {
+    Matrix4 r;
+    for (int i = 0; i < 4; ++i) {
+        for (int j = 0; j < 3; ++j)
+            r.m[i][j] = a.m[i][0] * b.m[0][j] + a.m[i][1] * b.m[1][j] + a.m[i][2] * b.m[2][j] + (i == 3 ? b.m[3][j] : 0.0f);
+        r.m[i][3] = i == 3 ? 1.0f : 0.0f;
+    }
+    return r;
+}
+
 Matrix4 MakePlacement(const ModelInstance& instance) {
     Matrix4 m = MakeScaleMatrix(instance.scale);
     m = MultiplyMatrix(m, MakeXRotation(instance.rotation.x));
@@ -123,7 +135,7 @@ void EvaluatePose(ModelInstance& instance) {
         const FrameRest& rest = instance.rest[i];
         Matrix4 local = FinishFrameBlend(instance.blends[i], rest);
         instance.modelMatrices[i] =
-            rest.parent >= 0 ? MultiplyMatrix(local, instance.modelMatrices[size_t(rest.parent)]) : local;
+            rest.parent >= 0 ? MultiplyAffine(local, instance.modelMatrices[size_t(rest.parent)]) : local;
     }
 }
 
@@ -136,7 +148,7 @@ void UpdatePose(ModelInstance& instance) {
     if (instance.worldStale) {
         instance.placement = MakePlacement(instance);
         for (size_t i = 0; i < instance.modelMatrices.size(); ++i)
-            instance.worldMatrices[i] = MultiplyMatrix(instance.modelMatrices[i], instance.placement);
+            instance.worldMatrices[i] = MultiplyAffine(instance.modelMatrices[i], instance.placement);
         instance.worldStale = false;
         instance.skinStale = true;
     }
@@ -152,7 +164,7 @@ void UpdateSkinning(ModelInstance& instance) {
         for (int row = 0; row < 4; ++row)
             for (int col = 0; col < 3; ++col) offset.m[row][col] = bone.offsetMatrix[size_t(row * 3 + col)];
         instance.skinMatrices[b] = bone.frame >= 0 && size_t(bone.frame) < instance.worldMatrices.size()
-                                       ? MultiplyMatrix(offset, instance.worldMatrices[size_t(bone.frame)])
+                                       ? MultiplyAffine(offset, instance.worldMatrices[size_t(bone.frame)])
                                        : offset;
     }
     instance.skinStale = false;
