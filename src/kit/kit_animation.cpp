@@ -383,7 +383,9 @@ int BindAnimationSet(const ModelBase& source, int setIndex, const ModelBase& tar
     if (setIndex < 0 || size_t(setIndex) >= source.animSets.size()) return -1;
     const ModelAnimSet& set = source.animSets[size_t(setIndex)];
     out = AnimationBinding{};
-    out.total = set.totalTime;
+    // A time line that ends before it starts, or at no number, has no
+    // length: every time clamps to 0 rather than to a bound that is no number.
+    out.total = std::isfinite(set.totalTime) && set.totalTime > 0.0f ? set.totalTime : 0.0f;
     out.additive = set.additive;
     // One animation per target frame: a second one that matches the same
     // frame (two equal names) is left out, as the first found wins.

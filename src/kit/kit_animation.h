@@ -152,7 +152,7 @@ struct FrameBinding {
 // What one attached animation set drives. The tracks read the source base's
 // key data, which must outlive the binding.
 struct AnimationBinding {
-    float total = 0.0f;       // the set's total time
+    float total = 0.0f;       // the set's total time; 0 for a negative one or one that is no number
     bool additive = false;
     std::vector<FrameBinding> frames;
     std::vector<KeyTrack> tracks;

@@ -308,7 +308,7 @@ int SetAnimationTime(ModelHandle model, int attachIndex, float time) {
     AnimationAttachment* attachment = GetAttachment(instance, attachIndex);
     if (!attachment) return -1;
     // Past the end the last pose holds; a time that is no number starts it.
-    float clamped = std::isnan(time) ? 0.0f : std::clamp(time, 0.0f, std::max(attachment->binding.total, 0.0f));
+    float clamped = std::isnan(time) ? 0.0f : std::clamp(time, 0.0f, attachment->binding.total);
     if (clamped != attachment->time) {
         attachment->time = clamped;
         if (attachment->weight != 0.0f) instance->poseStale = true;

@@ -224,6 +224,21 @@ TEST(AnimationAttach, ByNameByNumberAndFailures) {
     EXPECT_EQ(AttachModelAnimation(body, 0, move, TRUE), first);
 }
 
+TEST(AnimationAttach, ATotalTimeThatIsNoLengthHoldsTheFirstPose) {
+    LoadedModel body(BodyModel().File(), "_body");
+    for (float total : {-5.0f, std::nanf("")}) {
+        AnimSetSpec broken = MoveSet();
+        broken.totalTime = total;
+        LoadedModel anim(AnimationFile({broken}).File(), total < 0 ? "_negative" : "_nan");
+        int attach = AttachModelAnimation(body, 0, anim, TRUE);
+        ASSERT_GE(attach, 0);
+        EXPECT_EQ(GetAnimationLength(body, attach), 0.0f);
+        EXPECT_EQ(SetAnimationTime(body, attach, 12.0f), 0);
+        EXPECT_TRUE(Near(Origin(body, "Root"), {0, 0, 0}));
+        DetachModelAnimation(body, attach);
+    }
+}
+
 TEST(AnimationAttach, ReleasingTheAnimationModelTakesItsAnimationOff) {
     LoadedModel body(BodyModel().File(), "_body");
     ModelHandle move;
