@@ -6,7 +6,9 @@
 // animation model on a model, matching frames by name. A frame's pose is the
 // rest pose plus the weighted sum of the attached animations' offsets from it.
 // Matrices are row-vector form: rows 0-2 the frame's axes in world space with
-// every scale included, row 3 its origin.
+// every scale included, row 3 its origin. The pose is worked out once per
+// change of time, weight, attachment or placement, on the first query after
+// it, the same on every backend.
 #pragma once
 
 #include "kit_types.h"
@@ -17,11 +19,17 @@ int SetModelPosition(ModelHandle model, KitVector position);
 int SetModelRotation(ModelHandle model, KitVector rotation);  // applied X, then Y, then Z; front is -Z
 int SetModelScale(ModelHandle model, KitVector scale);
 
-// Animation. animModel -1 attaches animation n of the model itself.
+// Animation. Attaches animation (set) animIndex of animModel to model, its
+// frames matched to the model's by name (matchByName TRUE) or by number;
+// animModel -1 plays the model's own. An attached animation starts at time
+// 0 with weight 1; the attach index of a detached one is given out again.
+// Releasing a model takes its animations off every model playing them.
+// Calls with an attach index of -1 (or one not attached) change nothing and
+// return -1.
 int AttachModelAnimation(ModelHandle model, int animIndex, ModelHandle animModel, int matchByName);  // attach index or -1
-int DetachModelAnimation(ModelHandle model, int attachIndex);         // -1 changes nothing
-float GetAnimationLength(ModelHandle model, int attachIndex);         // total time, -1 for a bad index
-int SetAnimationTime(ModelHandle model, int attachIndex, float time); // clamped to [0, total]
+int DetachModelAnimation(ModelHandle model, int attachIndex);
+float GetAnimationLength(ModelHandle model, int attachIndex);         // total time; -1 for a bad index
+int SetAnimationTime(ModelHandle model, int attachIndex, float time); // clamped to [0, total]: past the end the last pose holds
 int SetAnimationWeight(ModelHandle model, int attachIndex, float weight);
 
 // Frames
