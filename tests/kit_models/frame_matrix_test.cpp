@@ -56,6 +56,52 @@ TEST(FrameMatrix, RestChainAndPlacementMatchHandWorkedValues) {
     }
 }
 
+TEST(FrameMatrix, UnplacedRestPoseIsTheBasesOwnWorldMatricesAlsoWhenKeyed) {
+    Mv1Builder b = ChainModel();
+    FrameSpec pre = MakeFrame("Pre", 1, {1, 2, 3}, {0.3f, -0.2f, 0.9f}, 5, {1, 2, 0.5f});
+    pre.flags = 0x4 | 0x8;
+    pre.preRotation = {0.1f, 0.2f, 0.3f};
+    pre.postRotation = {-0.4f, 0.5f, 0.0f};
+    b.frames.push_back(pre);
+    // An animation of its own that keys Pre and Arm at their rest values:
+    // the evaluation's quaternions must rebuild the rest matrices.
+    auto keys = [](uint8_t dataType, Vec3f v) {
+        KeySetSpec k;
+        k.keyType = 1;
+        k.dataType = dataType;
+        k.flags = Mv1KeyFlags::OneKey;
+        k.values = {v.x, v.y, v.z};
+        return k;
+    };
+    AnimSetSpec rest;
+    rest.name = "Rest";
+    rest.totalTime = 1;
+    for (int frame : {1, 4}) {
+        AnimSpec a;
+        a.frame = frame;
+        const FrameSpec& f = b.frames[size_t(frame)];
+        a.keySets = {keys(0, f.rotation), keys(5, f.scale), keys(10, f.translation)};
+        rest.anims.push_back(a);
+    }
+    b.animSets.push_back(rest);
+    LoadedModel model(b.File());
+    ASSERT_GE(model.handle(), 0);
+    const ModelBase* base = GetModelBase(GetModelBaseOfModel(model));
+    ASSERT_NE(base, nullptr);
+    for (bool animated : {false, true}) {
+        SCOPED_TRACE(animated ? "keyed at rest" : "at rest");
+        if (animated) {
+            ASSERT_GE(AttachModelAnimation(model, 0, -1, TRUE), 0);
+        }
+        int count = 0;
+        const Matrix4* world = GetModelFrameWorldMatrices(model, &count);
+        ASSERT_EQ(size_t(count), base->frames.size());
+        for (int i = 0; i < count; ++i)
+            for (int row = 0; row < 4; ++row)
+                EXPECT_TRUE(Near(Row(world[i], row), Row(base->frames[size_t(i)].worldMatrix, row), 1e-5f)) << "frame " << i;
+    }
+}
+
 TEST(FrameMatrix, PlacementTurnsAboutXThenYThenZ) {
     Mv1Builder b;
     b.frames.push_back(MakeFrame("Up", -1, {0, 1, 0}));
