@@ -1,5 +1,6 @@
 // mv1_writer.cpp - lays out and packs MV1 files from record descriptions.
 #include "mv1_writer.h"
+#include "lz_encoder.h"
 
 #include <cstring>
 #include <functional>
@@ -40,6 +41,13 @@ std::vector<uint8_t> PackMv1(const std::vector<uint8_t>& image) {
     std::vector<uint8_t> file = {'M', 'V', '1', '1'};
     std::vector<uint8_t> body(image.begin() + 4, image.end());
     std::vector<uint8_t> block = LzStoreLiterals(body);
+    file.insert(file.end(), block.begin(), block.end());
+    return file;
+}
+
+std::vector<uint8_t> PackMv1Compressed(const std::vector<uint8_t>& image) {
+    std::vector<uint8_t> file = {'M', 'V', '1', '1'};
+    std::vector<uint8_t> block = EncodeLzBlock(image.data() + 4, image.size() - 4);
     file.insert(file.end(), block.begin(), block.end());
     return file;
 }
