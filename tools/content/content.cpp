@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "anim_files.h"
 #include "data/boss_tables.h"
 #include "fighters.h"
 #include "images.h"
@@ -55,7 +56,7 @@ struct Writer {
     }
     void Model(const std::string& folder, const std::string& file, const Mv1Builder& builder) {
         Mv1Layout layout = builder.Build();
-        std::vector<uint8_t> packed = layout.CompressedFile();
+        std::vector<uint8_t> packed = PackMv1Compressed(layout.image);
         char note[96];
         std::snprintf(note, sizeof note, "body %zu bytes packed to %.1f%%", layout.image.size() - 4,
                       100.0 * double(packed.size()) / double(layout.image.size()));
@@ -100,6 +101,9 @@ int GenerateContent(const std::string& outDir, const std::string& fontPath, cons
     w.ModelWithTextures("model/Boss", "Boss.mv1", BuildBossModel(boss), {MakeBossHideTexture()});
     w.ModelWithTextures("model/Stage", "Stage.mv1", BuildArena(), {MakeStoneTileTexture(), MakeStoneWallTexture()});
     w.ModelWithTextures("model/Stage", "TrainingStage.mv1", BuildTrainingStage(), {MakeTrainingTileTexture()});
+
+    for (const Move& m : PlayerMoves()) w.Model("model/Player/Animation", m.name + ".mv1", BuildAnimationFile(player, m));
+    for (const Move& m : BossMoves()) w.Model("model/Boss/Animation", m.name + ".mv1", BuildAnimationFile(boss, m));
 
     // The boss's hand capsules, from the same hand geometry as its model.
     {

@@ -121,6 +121,27 @@ PoseSpec Mirrored(const PoseSpec& p) {
     return m;
 }
 
+// The moves of one fighter, built in state order.
+struct MoveList {
+    Skeleton skeleton;
+    std::string prefix;   // "Player_" or "Boss_"
+    bool boss = false;
+    std::vector<Move> moves;
+    void Add(const char* name, float total, float step, bool loop, KeyStyle style, std::vector<Window> windows,
+             std::vector<Key> keys) {
+        Move m;
+        m.name = prefix + name;
+        m.boss = boss;
+        m.total = total;
+        m.step = step;
+        m.loop = loop;
+        m.style = style;
+        m.windows = std::move(windows);
+        m.pose = Animate(skeleton, std::move(keys));
+        moves.push_back(std::move(m));
+    }
+};
+
 // ---------------------------------------------------------------- player
 
 PoseSpec PlayerGuard() {
@@ -185,41 +206,28 @@ std::vector<Key> Cycle(const PoseSpec& base, float total, int steps, float amoun
 }
 
 std::vector<Move> MakePlayerMoves() {
-    const Skeleton s = MakePlayerSkeleton();
     const PoseSpec guard = PlayerGuard();
-    std::vector<Move> moves;
-    auto add = [&](const char* name, float total, float step, bool loop, KeyStyle style, std::vector<Window> windows,
-                   std::vector<Key> keys) {
-        Move m;
-        m.name = std::string("Player_") + name;
-        m.total = total;
-        m.step = step;
-        m.loop = loop;
-        m.style = style;
-        m.windows = std::move(windows);
-        m.pose = Animate(s, std::move(keys));
-        moves.push_back(std::move(m));
-    };
+    MoveList list{MakePlayerSkeleton(), "Player_", false, {}};
 
     PoseSpec breathe = guard;
     breathe.turn["Spine1"] = {-6, 0, 0};
     breathe.turn["Neck"] = {6, 0, 0};
     breathe.hips = {0, -4, 0};
     breathe.blade = {0.12f, 0.56f, -0.82f};
-    add("Idle", 30, 1, true, KeyStyle::QuaternionFloat, {}, {{0, guard}, {15, breathe}, {30, guard}});
+    list.Add("Idle", 30, 1, true, KeyStyle::QuaternionFloat, {}, {{0, guard}, {15, breathe}, {30, guard}});
 
     // Attack1: a flat slash from the right across the front to the left.
     PoseSpec a1Wind = Swing(guard, {-0.85f, 0.25f, 0.3f}, {-0.6f, 0.4f, 0.6f}, {-0.75f, 0.2f, 0.6f}, 35);
     PoseSpec a1Mid = Swing(guard, {-0.3f, -0.05f, -0.95f}, {-0.05f, 0.0f, -1}, {0.05f, 0.05f, -1}, 0, -8);
     PoseSpec a1End = Swing(guard, {0.4f, -0.2f, -0.9f}, {0.85f, -0.1f, -0.5f}, {0.95f, -0.1f, -0.2f}, -35, -6);
-    add("Attack1", 26, 0.5f, false, KeyStyle::QuaternionPacked, {{"attack", 5.5f, 12}, {"chain", 10, 23}},
+    list.Add("Attack1", 26, 0.5f, false, KeyStyle::QuaternionPacked, {{"attack", 5.5f, 12}, {"chain", 10, 23}},
         {{0, guard}, {4.5f, a1Wind}, {8, a1Mid}, {11.5f, a1End}, {17, a1End}, {26, guard}});
 
     // Attack2: a rising backhand from the lower left to the upper right.
     PoseSpec a2Wind = Swing(guard, {0.3f, -0.5f, -0.8f}, {0.85f, -0.3f, -0.4f}, {0.8f, -0.45f, -0.4f}, -30, -10);
     PoseSpec a2Mid = Swing(guard, {-0.2f, 0.0f, -0.98f}, {-0.1f, 0.2f, -0.97f}, {0, 0.3f, -0.95f}, 0, -6);
     PoseSpec a2End = Swing(guard, {-0.65f, 0.5f, -0.55f}, {-0.5f, 0.75f, -0.4f}, {-0.65f, 0.65f, -0.3f}, 25, 2);
-    add("Attack2", 30, 0.5f, false, KeyStyle::Quaternion7PackedTimes, {{"attack", 6, 10.5f}, {"chain", 19, 28}},
+    list.Add("Attack2", 30, 0.5f, false, KeyStyle::Quaternion7PackedTimes, {{"attack", 6, 10.5f}, {"chain", 19, 28}},
         {{0, a1End}, {4.5f, a2Wind}, {8, a2Mid}, {11, a2End}, {20, a2End}, {30, guard}});
 
     // Attack_Trun: a full turn on the spot with the blade held out; it
@@ -249,7 +257,7 @@ std::vector<Move> MakePlayerMoves() {
     tRest.turn["Hips"] = {0, -360, 0};
     turnKeys.push_back({45, tEnd});
     turnKeys.push_back({48, tRest});
-    add("Attack_Trun", 48, 0.5f, false, KeyStyle::EulerPackedAngles, {{"attack", 22, 30}, {"chain", 27, 44}},
+    list.Add("Attack_Trun", 48, 0.5f, false, KeyStyle::EulerPackedAngles, {{"attack", 22, 30}, {"chain", 27, 44}},
         std::move(turnKeys));
 
     // Attack3: a leap with the blade raised over the head, and a slam.
@@ -276,15 +284,15 @@ std::vector<Move> MakePlayerMoves() {
     slam.turn["RightUpLeg"] = {-20, 0, -5};
     slam.turn["RightLeg"] = {-40, 0, 0};
     slam.aim["LeftArm"] = {0.7f, -0.3f, 0.4f};
-    add("Attack3", 66, 0.5f, false, KeyStyle::AxisAngles, {{"attack", 43, 57.5f}},
+    list.Add("Attack3", 66, 0.5f, false, KeyStyle::AxisAngles, {{"attack", 43, 57.5f}},
         {{0, a2End}, {12, raise}, {28, crouch}, {36, leap}, {42, leap}, {45.5f, slam}, {56, slam}, {66, guard}});
 
-    add("Walk", 32, 1, true, KeyStyle::EulerFloat, {}, Cycle(guard, 32, 8, 25, -2));
+    list.Add("Walk", 32, 1, true, KeyStyle::EulerFloat, {}, Cycle(guard, 32, 8, 25, -2));
     PoseSpec runBase = guard;
     runBase.aim["RightArm"] = {-0.25f, -0.8f, 0.5f};
     runBase.aim["RightForeArm"] = {-0.1f, 0.3f, -0.95f};
     runBase.blade = {0, 0.3f, 0.95f};
-    add("Run", 6, 0.25f, true, KeyStyle::QuaternionPacked, {}, Cycle(runBase, 6, 8, 45, -15));
+    list.Add("Run", 6, 0.25f, true, KeyStyle::QuaternionPacked, {}, Cycle(runBase, 6, 8, 45, -15));
 
     // Roll: tucked, the body turns forward a full circle about the pelvis.
     PoseSpec tuck = guard;
@@ -315,7 +323,7 @@ std::vector<Move> MakePlayerMoves() {
     PoseSpec risen = guard;
     risen.turn["Hips"] = {-360, 0, 0};
     rollKeys.push_back({34, risen});
-    add("Roll", 34, 0.5f, false, KeyStyle::Quaternion7PackedTimes, {{"move", 0, 20}, {"invincible", 5, 30}},
+    list.Add("Roll", 34, 0.5f, false, KeyStyle::Quaternion7PackedTimes, {{"move", 0, 20}, {"invincible", 5, 30}},
         std::move(rollKeys));
 
     PoseSpec onBack = Lying(guard, 90);
@@ -327,23 +335,23 @@ std::vector<Move> MakePlayerMoves() {
     sitUp.turn["RightUpLeg"] = {80, 0, -6};
     sitUp.turn["RightLeg"] = {-100, 0, 0};
     sitUp.aim["LeftArm"] = {0.5f, -0.8f, 0.2f};
-    add("GettingUp", 30, 1, false, KeyStyle::QuaternionFloat, {}, {{0, onBack}, {10, sitUp}, {20, sitUp}, {30, guard}});
+    list.Add("GettingUp", 30, 1, false, KeyStyle::QuaternionFloat, {}, {{0, onBack}, {10, sitUp}, {20, sitUp}, {30, guard}});
 
     PoseSpec flinch = guard;
     flinch.turn["Spine"] = {14, 0, 0};
     flinch.turn["Spine1"] = {10, 0, 0};
     flinch.turn["Neck"] = {15, 0, 0};
     flinch.hips = {0, -6, 6};
-    add("React", 20, 1, false, KeyStyle::EulerFloat, {}, {{0, guard}, {4, flinch}, {20, guard}});
+    list.Add("React", 20, 1, false, KeyStyle::EulerFloat, {}, {{0, guard}, {4, flinch}, {20, guard}});
     PoseSpec recoil = Swing(flinch, {-0.6f, 0.4f, 0.6f}, {-0.3f, 0.8f, 0.5f}, {-0.2f, 0.9f, 0.3f}, 20, 8);
-    add("Repell", 24, 1, false, KeyStyle::EulerPackedAngles, {}, {{0, guard}, {5, recoil}, {12, recoil}, {24, guard}});
+    list.Add("Repell", 24, 1, false, KeyStyle::EulerPackedAngles, {}, {{0, guard}, {5, recoil}, {12, recoil}, {24, guard}});
 
     PoseSpec thrown = flinch;
     thrown.turn["Hips"] = {30, 0, 0};
     thrown.hips = {0, -10, 10};
     thrown.aim["LeftArm"] = {0.8f, 0.5f, -0.2f};
     thrown.aim["RightArm"] = {-0.8f, 0.5f, -0.2f};
-    add("BlowOff", 30, 1, false, KeyStyle::AxisAngles, {{"pushed", 0, 22}},
+    list.Add("BlowOff", 30, 1, false, KeyStyle::AxisAngles, {{"pushed", 0, 22}},
         {{0, guard}, {5, thrown}, {14, onBack}, {30, onBack}});
 
     PoseSpec knees = guard;
@@ -357,8 +365,8 @@ std::vector<Move> MakePlayerMoves() {
     knees.aim["RightArm"] = {-0.3f, -0.95f, 0};
     knees.aim["RightForeArm"] = {-0.2f, -0.9f, -0.3f};
     knees.blade = {-0.2f, -0.2f, -0.95f};
-    add("Death", 40, 1, false, KeyStyle::QuaternionPacked, {}, {{0, guard}, {8, flinch}, {18, knees}, {30, Lying(guard, -90)}, {40, Lying(guard, -90)}});
-    return moves;
+    list.Add("Death", 40, 1, false, KeyStyle::QuaternionPacked, {}, {{0, guard}, {8, flinch}, {18, knees}, {30, Lying(guard, -90)}, {40, Lying(guard, -90)}});
+    return list.moves;
 }
 
 // ------------------------------------------------------------------ boss
@@ -411,22 +419,8 @@ PoseSpec BossLying(PoseSpec p, float backward) {
 }
 
 std::vector<Move> MakeBossMoves() {
-    const Skeleton s = MakeBossSkeleton();
     const PoseSpec stand = BossStand();
-    std::vector<Move> moves;
-    auto add = [&](const char* name, float total, float step, bool loop, KeyStyle style, std::vector<Window> windows,
-                   std::vector<Key> keys) {
-        Move m;
-        m.name = std::string("Boss_") + name;
-        m.boss = true;
-        m.total = total;
-        m.step = step;
-        m.loop = loop;
-        m.style = style;
-        m.windows = std::move(windows);
-        m.pose = Animate(s, std::move(keys));
-        moves.push_back(std::move(m));
-    };
+    MoveList list{MakeBossSkeleton(), "Boss_", true, {}};
 
     // The entry: falling from above with the legs drawn up, landing at time
     // 15 (the scene lowers the boss 50 units in 50 frames at 0.3 a frame),
@@ -447,7 +441,7 @@ std::vector<Move> MakeBossMoves() {
     PoseSpec impact = BossArm(BossArm(BossLean(BossCrouch(stand, 26), 30, 0), true, {0.5f, -0.8f, -0.35f},
                                       {0.2f, -0.9f, -0.4f}),
                               false, {-0.5f, -0.8f, -0.35f}, {-0.2f, -0.9f, -0.4f});
-    add("Entry_jump", 30, 0.5f, false, KeyStyle::QuaternionFloat, {{"shake", 15, 30}},
+    list.Add("Entry_jump", 30, 0.5f, false, KeyStyle::QuaternionFloat, {{"shake", 15, 30}},
         {{0, fall}, {11, fall}, {14.5f, reach}, {17, impact}, {20, impact}, {30, stand}});
 
     PoseSpec rear = BossArm(BossArm(BossLean(stand, -25, 0), true, {0.8f, 0.5f, 0.3f}, {0.6f, 0.7f, 0.3f}), false,
@@ -461,12 +455,12 @@ std::vector<Move> MakeBossMoves() {
     PoseSpec roar2 = roar;
     roar2.turn["Head"] = {-10, 8, 3};
     roar2.turn["Spine1"] = {-8, 4, 0};
-    add("Roaring", 70, 1, false, KeyStyle::EulerFloat, {{"roar effect", 20, 70}},
+    list.Add("Roaring", 70, 1, false, KeyStyle::EulerFloat, {{"roar effect", 20, 70}},
         {{0, stand}, {14, rear}, {22, roar}, {30, roar2}, {38, roar}, {46, roar2}, {56, roar}, {70, stand}});
 
     PoseSpec inhale = BossArm(BossArm(BossLean(stand, -4, 0), true, {0.5f, -0.82f, -0.2f}, {0.3f, -0.7f, -0.6f}),
                               false, {-0.5f, -0.82f, -0.2f}, {-0.3f, -0.7f, -0.6f});
-    add("Idle", 40, 1, true, KeyStyle::QuaternionPacked, {}, {{0, stand}, {20, inhale}, {40, stand}});
+    list.Add("Idle", 40, 1, true, KeyStyle::QuaternionPacked, {}, {{0, stand}, {20, inhale}, {40, stand}});
 
     auto walk = [&](float phase, float amount) {
         PoseSpec p = BossLean(stand, 8, 10 * std::cos(2 * kPi * phase));
@@ -485,25 +479,25 @@ std::vector<Move> MakeBossMoves() {
         walkKeys.push_back({16 * float(i) / 8, walk(float(i) / 8, 22)});
         runKeys.push_back({12 * float(i) / 8, BossLean(walk(float(i) / 8, 38), 25, 0)});
     }
-    add("Walking", 16, 0.5f, true, KeyStyle::EulerPackedAngles, {}, walkKeys);
-    add("Run", 12, 0.5f, true, KeyStyle::AxisAngles, {}, runKeys);
+    list.Add("Walking", 16, 0.5f, true, KeyStyle::EulerPackedAngles, {}, walkKeys);
+    list.Add("Run", 12, 0.5f, true, KeyStyle::AxisAngles, {}, runKeys);
 
     // Light attack: the right fist drawn back, then driven forward and down at
     // the player's height.
     PoseSpec fistBack = BossArm(BossLean(BossCrouch(stand, 6), 10, 25), false, {-0.45f, -0.3f, 0.85f}, {-0.2f, 0.5f, -0.85f});
-    add("LightAttack_Idle", 20, 1, false, KeyStyle::Quaternion7PackedTimes, {}, {{0, stand}, {12, fistBack}, {20, fistBack}});
+    list.Add("LightAttack_Idle", 20, 1, false, KeyStyle::Quaternion7PackedTimes, {}, {{0, stand}, {12, fistBack}, {20, fistBack}});
     PoseSpec punch = BossArm(BossLean(BossCrouch(stand, 18), 35, -25), false, {-0.1f, -0.78f, -0.62f}, {-0.05f, -0.82f, -0.57f});
     punch.turn["Spine2"] = {-10, -8, 0};
-    add("LightAttack", 20, 0.5f, false, KeyStyle::QuaternionFloat, {{"attack", 2, 10.5f}},
+    list.Add("LightAttack", 20, 0.5f, false, KeyStyle::QuaternionFloat, {{"attack", 2, 10.5f}},
         {{0, fistBack}, {1.5f, fistBack}, {4, punch}, {10.5f, punch}, {20, stand}});
 
     // Heavy attack: the left claw raised high and swept down across the front.
     PoseSpec clawUp = BossArm(BossLean(stand, -8, -25), true, {0.5f, 0.8f, 0.3f}, {0.2f, 0.92f, 0.35f});
-    add("HeavyAttack_Idle", 24, 1, false, KeyStyle::EulerFloat, {}, {{0, stand}, {14, clawUp}, {24, clawUp}});
+    list.Add("HeavyAttack_Idle", 24, 1, false, KeyStyle::EulerFloat, {}, {{0, stand}, {14, clawUp}, {24, clawUp}});
     PoseSpec swipe1 = BossArm(BossLean(stand, 15, -10), true, {0.5f, 0.45f, -0.75f}, {0.3f, 0.3f, -0.9f});
     PoseSpec swipe2 = BossArm(BossLean(BossCrouch(stand, 14), 45, 20), true, {0.05f, -0.55f, -0.83f}, {-0.1f, -0.6f, -0.8f});
     PoseSpec swipe3 = BossArm(BossLean(BossCrouch(stand, 10), 35, 40), true, {-0.5f, -0.6f, -0.6f}, {-0.75f, -0.5f, -0.4f});
-    add("HeavyAttack", 55, 0.5f, false, KeyStyle::QuaternionPacked, {{"attack", 25, 38}},
+    list.Add("HeavyAttack", 55, 0.5f, false, KeyStyle::QuaternionPacked, {{"attack", 25, 38}},
         {{0, clawUp}, {22, clawUp}, {27, swipe1}, {31.5f, swipe2}, {36.5f, swipe3}, {44, swipe3}, {55, stand}});
 
     // Combo: a long gathering, then four alternating swings of the two hands.
@@ -528,7 +522,7 @@ std::vector<Move> MakeBossMoves() {
     }
     combo.push_back({110, stand});
     combo.push_back({120, stand});
-    add("ComboAttack", 120, 1, false, KeyStyle::Quaternion7PackedTimes, {{"attack", 50, 98}}, std::move(combo));
+    list.Add("ComboAttack", 120, 1, false, KeyStyle::Quaternion7PackedTimes, {{"attack", 50, 98}}, std::move(combo));
 
     // Turn attack: a full turn with the left claw held out, passing in front
     // in the middle of its window.
@@ -543,27 +537,27 @@ std::vector<Move> MakeBossMoves() {
     PoseSpec turned = stand;
     turned.turn["Hips"] = {0, 360, 0};
     turnKeys.push_back({55, turned});
-    add("TurnAttack", 55, 0.5f, false, KeyStyle::AxisAngles, {{"attack", 20, 40}}, std::move(turnKeys));
+    list.Add("TurnAttack", 55, 0.5f, false, KeyStyle::AxisAngles, {{"attack", 20, 40}}, std::move(turnKeys));
 
     PoseSpec jumpUp = fall;
     jumpUp.hips = {0, 60, 0};
-    add("Jump", 40, 1, false, KeyStyle::QuaternionFloat, {},
+    list.Add("Jump", 40, 1, false, KeyStyle::QuaternionFloat, {},
         {{0, stand}, {8, BossCrouch(stand, 25)}, {16, jumpUp}, {26, reach}, {30, impact}, {40, stand}});
     PoseSpec guardPose = BossArm(BossArm(BossLean(BossCrouch(stand, 8), 15, 0), true, {0.3f, -0.2f, -0.93f},
                                          {-0.6f, 0.6f, -0.5f}),
                                  false, {-0.3f, -0.2f, -0.93f}, {0.6f, 0.6f, -0.5f});
-    add("Guard", 30, 1, false, KeyStyle::EulerPackedAngles, {}, {{0, stand}, {8, guardPose}, {22, guardPose}, {30, stand}});
+    list.Add("Guard", 30, 1, false, KeyStyle::EulerPackedAngles, {}, {{0, stand}, {8, guardPose}, {22, guardPose}, {30, stand}});
 
     PoseSpec hitBack = BossArm(BossArm(BossLean(stand, -30, 0), true, {0.9f, 0.4f, 0}, {0.7f, 0.7f, 0}), false,
                                {-0.9f, 0.4f, 0}, {-0.7f, 0.7f, 0});
     hitBack.hips = {0, -4, 14};
     PoseSpec onBack = BossLying(stand, 80);
-    add("BlowOff", 40, 1, false, KeyStyle::QuaternionPacked, {}, {{0, stand}, {6, hitBack}, {16, onBack}, {40, onBack}});
+    list.Add("BlowOff", 40, 1, false, KeyStyle::QuaternionPacked, {}, {{0, stand}, {6, hitBack}, {16, onBack}, {40, onBack}});
     PoseSpec sitting = BossArm(BossLean(BossCrouch(stand, 45), 30, 0), true, {0.6f, -0.8f, 0}, {0.3f, -0.9f, -0.2f});
     sitting.turn["LeftUpLeg"] = {80, 0, 8};
     sitting.turn["RightUpLeg"] = {70, 0, -8};
-    add("GettingUp", 40, 1, false, KeyStyle::Quaternion7PackedTimes, {}, {{0, onBack}, {14, sitting}, {26, BossCrouch(stand, 20)}, {40, stand}});
-    add("React", 20, 1, false, KeyStyle::EulerFloat, {}, {{0, stand}, {5, hitBack}, {20, stand}});
+    list.Add("GettingUp", 40, 1, false, KeyStyle::Quaternion7PackedTimes, {}, {{0, onBack}, {14, sitting}, {26, BossCrouch(stand, 20)}, {40, stand}});
+    list.Add("React", 20, 1, false, KeyStyle::EulerFloat, {}, {{0, stand}, {5, hitBack}, {20, stand}});
 
     // Down: to the knees, then face down on the ground (pelvis above the
     // model's origin, so the boss's position stays where it is when it gets
@@ -578,20 +572,20 @@ std::vector<Move> MakeBossMoves() {
     kneel.hips = {0, -40, -8};
     PoseSpec prone = BossLying(stand, -80);
     prone.hips = {0, -55, -8};
-    add("Down", 50, 1, false, KeyStyle::EulerPackedAngles, {{"lying from", 42, 50}},
+    list.Add("Down", 50, 1, false, KeyStyle::EulerPackedAngles, {{"lying from", 42, 50}},
         {{0, stand}, {10, kneel}, {24, prone}, {50, prone}});
     PoseSpec pushUp = kneel;
     pushUp.turn["Spine"] = {-35, 0, 0};
-    add("Down_GettingUp", 102, 1, false, KeyStyle::AxisAngles, {{"turn attack from", 100, 102}},
+    list.Add("Down_GettingUp", 102, 1, false, KeyStyle::AxisAngles, {{"turn attack from", 100, 102}},
         {{0, prone}, {20, prone}, {45, pushUp}, {70, kneel}, {95, stand}, {102, stand}});
 
     PoseSpec stagger = BossArm(BossLean(stand, -20, 25), false, {-0.9f, 0.3f, 0.2f}, {-0.7f, 0.6f, 0.2f});
     stagger.hips = {4, -6, 10};
     PoseSpec side = BossLying(stand, 80);
     side.turn["Hips"] = {80, 0, 25};
-    add("Death", 70, 1, false, KeyStyle::QuaternionFloat, {{"dead from", 60, 70}},
+    list.Add("Death", 70, 1, false, KeyStyle::QuaternionFloat, {{"dead from", 60, 70}},
         {{0, stand}, {12, stagger}, {26, kneel}, {48, side}, {70, side}});
-    return moves;
+    return list.moves;
 }
 
 }  // namespace

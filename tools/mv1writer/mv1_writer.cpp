@@ -45,13 +45,6 @@ std::vector<uint8_t> PackMv1(const std::vector<uint8_t>& image) {
     return file;
 }
 
-std::vector<uint8_t> PackMv1Compressed(const std::vector<uint8_t>& image) {
-    std::vector<uint8_t> file = {'M', 'V', '1', '1'};
-    std::vector<uint8_t> block = EncodeLzBlock(image.data() + 4, image.size() - 4);
-    file.insert(file.end(), block.begin(), block.end());
-    return file;
-}
-
 void Mv1Layout::Put16(uint32_t at, uint16_t v) {
     Put8(at, uint8_t(v));
     Put8(at + 1, uint8_t(v >> 8));
@@ -775,63 +768,7 @@ Mv1Builder MakeTriangleModel() {
 
 // One candidate per 4-byte hash; a match repeating the previous distance
 // takes the shortest code.
-std::vector<uint8_t> LzCompress(const std::vector<uint8_t>& body) {
-    size_t counts[256] = {};
-    for (uint8_t b : body) ++counts[b];
-    uint8_t escape = 0;
-    for (int b = 1; b < 256; ++b)
-        if (counts[b] < counts[escape]) escape = uint8_t(b);
-
-    std::vector<uint8_t> out(9, 0);
-    std::vector<int64_t> table(1 << 16, -1);
-    size_t last = 0;
-    auto hash = [&](size_t i) {
-        uint32_t v;
-        std::memcpy(&v, &body[i], 4);
-        return (v * 2654435761u) >> 16;
-    };
-    for (size_t i = 0; i < body.size();) {
-        size_t length = 0, distance = 0;
-        if (i + 4 <= body.size()) {
-            uint32_t h = hash(i);
-            int64_t candidate = table[h];
-            table[h] = int64_t(i);
-            if (candidate >= 0 && i - size_t(candidate) <= 65536) {
-                size_t n = 0;
-                while (i + n < body.size() && n < 8195 && body[size_t(candidate) + n] == body[i + n]) ++n;
-                if (n >= 4) {
-                    length = n;
-                    distance = i - size_t(candidate);
-                }
-            }
-        }
-        if (length == 0) {
-            out.push_back(body[i]);
-            if (body[i] == escape) out.push_back(escape);
-            ++i;
-            continue;
-        }
-        unsigned code = distance == last + 1 ? 3 : distance - 1 < 256 ? 0 : 1;
-        unsigned v;
-        for (;;) {
-            size_t field = length - 4;
-            v = unsigned(field & 31) << 3 | (field > 31 ? 4u : 0u) | code;
-            if (v != 255) break;   // the one value no code byte can hold
-            --length;
-        }
-        out.push_back(escape);
-        out.push_back(uint8_t(v >= escape ? v + 1 : v));
-        if (v & 4) out.push_back(uint8_t((length - 4) >> 5));
-        for (unsigned k = 0; code != 3 && k <= code; ++k) out.push_back(uint8_t((distance - 1) >> (8 * k)));
-        last = distance;
-        i += length;
-    }
-    uint32_t unpacked = uint32_t(body.size()), packed = uint32_t(out.size());
-    std::memcpy(&out[0], &unpacked, 4);
-    std::memcpy(&out[4], &packed, 4);
-    out[8] = escape;
-    return out;
-}
+std::vector<uint8_t> LzCompress(const std::vector<uint8_t>& body) { return EncodeLzBlock(body); }
 
 std::vector<uint8_t> PackMv1Compressed(const std::vector<uint8_t>& image) {
     std::vector<uint8_t> file = {'M', 'V', '1', '1'};

@@ -36,9 +36,6 @@ std::vector<uint8_t> MakeLzBlock(uint32_t unpackedSize, uint8_t escape, const st
 std::vector<uint8_t> LzStoreLiterals(const std::vector<uint8_t>& body, uint8_t escape = 0xFF);
 // "MV11" followed by the LZ block of image from byte 4 on.
 std::vector<uint8_t> PackMv1(const std::vector<uint8_t>& image);
-// The same file with the body compressed by the LZ encoder (lz_encoder.h);
-// the game's data is packed this way.
-std::vector<uint8_t> PackMv1Compressed(const std::vector<uint8_t>& image);
 
 struct Vec3f {
     float x = 0, y = 0, z = 0;
@@ -252,7 +249,6 @@ struct Mv1Layout {
     void Put32(uint32_t at, uint32_t v);
     uint32_t Get32(uint32_t at) const;
     std::vector<uint8_t> File() const { return PackMv1(image); }
-    std::vector<uint8_t> CompressedFile() const { return PackMv1Compressed(image); }
 };
 
 struct Mv1Builder {
@@ -305,8 +301,8 @@ int64_t KeySetDecodedBytes(const KeySetSpec& keySet);
 // rounded to the nearest step and clamped to 0-65535.
 uint16_t PackKeyAngle(float radians, bool minusPi);
 
-// The LZ block of body, compressed (greedy matching, distances up to
-// 64 KiB, the rarest byte as the escape).
+// The LZ block of body, compressed by the LZ encoder (lz_encoder.h: greedy
+// matching on hash chains, the rarest byte as the escape).
 std::vector<uint8_t> LzCompress(const std::vector<uint8_t>& body);
 // "MV11" followed by the compressed LZ block of image from byte 4 on.
 std::vector<uint8_t> PackMv1Compressed(const std::vector<uint8_t>& image);
