@@ -495,10 +495,10 @@ std::vector<Move> MakeBossMoves() {
     PoseSpec clawUp = BossArm(BossLean(stand, -8, -25), true, {0.5f, 0.8f, 0.3f}, {0.2f, 0.92f, 0.35f});
     list.Add("HeavyAttack_Idle", 24, 1, false, KeyStyle::EulerFloat, {}, {{0, stand}, {14, clawUp}, {24, clawUp}});
     PoseSpec swipe1 = BossArm(BossLean(stand, 15, -10), true, {0.5f, 0.45f, -0.75f}, {0.3f, 0.3f, -0.9f});
-    PoseSpec swipe2 = BossArm(BossLean(BossCrouch(stand, 14), 45, 20), true, {0.05f, -0.55f, -0.83f}, {-0.1f, -0.6f, -0.8f});
+    PoseSpec swipe2 = BossArm(BossLean(BossCrouch(stand, 18), 35, 20), true, {0.05f, -0.78f, -0.62f}, {-0.1f, -0.82f, -0.56f});
     PoseSpec swipe3 = BossArm(BossLean(BossCrouch(stand, 10), 35, 40), true, {-0.5f, -0.6f, -0.6f}, {-0.75f, -0.5f, -0.4f});
     list.Add("HeavyAttack", 55, 0.5f, false, KeyStyle::QuaternionPacked, {{"attack", 25, 38}},
-        {{0, clawUp}, {22, clawUp}, {27, swipe1}, {31.5f, swipe2}, {36.5f, swipe3}, {44, swipe3}, {55, stand}});
+        {{0, clawUp}, {22, clawUp}, {26.5f, swipe1}, {30, swipe2}, {34, swipe2}, {37, swipe3}, {44, swipe3}, {55, stand}});
 
     // Combo: a long gathering, then four alternating swings of the two hands.
     PoseSpec gather = BossArm(BossArm(BossLean(BossCrouch(stand, 12), -10, 0), true, {0.7f, 0.6f, 0.35f},
