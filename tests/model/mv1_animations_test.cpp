@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "mv1_read_context.h"
+#include "mv1_samples.h"
 #include "reader_test_support.h"
 
 namespace {
@@ -362,6 +363,48 @@ TEST(Mv1Animations, AnAnimationFileLoadsWithoutAModel) {
     EXPECT_TRUE(b.meshes.empty());
     EXPECT_EQ(b.anims[0].frame, 1) << "animations refer to the file's own frames";
     EXPECT_EQ(b.anims[1].keySetCount, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The writer's sample humanoid and its animations, plain and packed, read
+// back: what the benchmark and the fuzzers' seeds rely on.
+TEST(Mv1Samples, HumanoidAndAnimationsReadBack) {
+    SampleHumanoidSpec humanoid;
+    humanoid.shapesAndPhysics = true;
+    ReadModel model;
+    Read(PackMv1Compressed(MakeSampleHumanoid(humanoid).Build().image), model);
+    ASSERT_TRUE(model.ok()) << model.error;
+    const ModelBase& m = *model.base;
+    EXPECT_EQ(m.frames.size(), 26u);
+    EXPECT_EQ(Utf8(m, m.frames[1].name), "mixamorig:Hips");
+    EXPECT_EQ(m.meshes[0].vertexCount, 3000);
+    EXPECT_EQ(m.triangleLists[0].kind, LIST_SKIN_4);
+    EXPECT_EQ(m.shapes.size(), 1u);
+    EXPECT_EQ(m.rigidBodies.size(), 2u);
+    EXPECT_NEAR(m.frames[10].worldMatrix.m[3][1], 100 + 10 + 12 + 14 + 12, 1e-4f);   // the left hand's height
+
+    for (bool packed : {false, true}) {
+        SampleAnimationSpec spec;
+        spec.packed = packed;
+        spec.keys = 40;
+        ReadModel anim;
+        Read(PackMv1Compressed(MakeSampleAnimation(spec).Build().image), anim);
+        ASSERT_TRUE(anim.ok()) << anim.error;
+        const ModelBase& a = *anim.base;
+        ASSERT_EQ(a.animSets.size(), 1u);
+        EXPECT_EQ(a.animSets[0].totalTime, 60.0f);
+        EXPECT_EQ(a.anims.size(), 24u);
+        EXPECT_EQ(a.keySets.size(), 72u);
+        const ModelKeySet& move = a.keySets[4];   // the spine's translation
+        EXPECT_EQ(move.dataType, ANIM_TRANSLATE);
+        EXPECT_EQ(move.keyCount, 40);
+        EXPECT_NEAR(a.keyData[size_t(move.firstValue + 1)], 10.0f, 1.01f) << "rest height 10, bobbing by at most 1";
+        EXPECT_NEAR(a.keyData[size_t(move.firstTime + 39)], 60.0f, 0.5f);
+        EXPECT_EQ(a.animBySetFrame[5], 4) << "frame 5 is bone 4's";
+    }
 }
 
 }  // namespace
