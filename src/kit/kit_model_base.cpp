@@ -85,17 +85,20 @@ std::string MakeAbsolutePath(const char16_t* path, const char* folder) {
     for (char& c : text) if (c == '\\') c = '/';
     for (char& c : base) if (c == '\\') c = '/';
 
-    std::string prefix;
+    // The path's anchor: a drive letter, the root, or none (relative). Kept
+    // as plain values: GCC 12 at -O3 warns (-Wrestrict, a false alarm) about
+    // a prefix string assigned in these branches.
+    char drive = 0;
+    bool rooted = false;
     if (!text.empty() && text[0] == '/') {
-        prefix = "/";
+        rooted = true;
     } else if (text.size() >= 2 && text[1] == ':' &&
                ((text[0] >= 'A' && text[0] <= 'Z') || (text[0] >= 'a' && text[0] <= 'z'))) {
-        prefix.assign(text, 0, 2);   // built in place: an operator+ here trips GCC 12's -Wrestrict at -O3
-        prefix += '/';
-        text = text.substr(2);
+        drive = text[0];
+        text.erase(0, 2);
     } else {
-        text = base + text;
-        if (!text.empty() && text[0] == '/') prefix = "/";
+        text.insert(0, base);
+        rooted = !text.empty() && text[0] == '/';
     }
 
     std::vector<std::string> segments;
@@ -106,13 +109,18 @@ std::string MakeAbsolutePath(const char16_t* path, const char* folder) {
         std::string segment = text.substr(start, slash - start);
         if (segment == "..") {
             if (!segments.empty() && segments.back() != "..") segments.pop_back();
-            else if (prefix.empty()) segments.push_back(segment);   // above a relative start: kept
+            else if (!rooted && !drive) segments.push_back(segment);   // above a relative start: kept
         } else if (!segment.empty() && segment != ".") {
             segments.push_back(segment);
         }
         start = slash + 1;
     }
-    std::string joined = prefix;
+    std::string joined;
+    if (drive) {
+        joined += drive;
+        joined += ':';
+    }
+    if (drive || rooted) joined += '/';
     for (size_t i = 0; i < segments.size(); ++i) {
         if (i) joined += '/';
         joined += segments[i];

@@ -1,6 +1,7 @@
 // lz_decoder.cpp - decoding LZ blocks (header, literals, back-references).
 #include "lz_decoder.h"
 
+#include <algorithm>
 #include <cstring>   // memcpy for the block copies
 
 namespace {
@@ -16,6 +17,14 @@ uint32_t ReadU32(const uint8_t* p) {
 // run of one byte costs a handful of copies.
 void CopyRun(uint8_t* out, size_t distance, size_t length) {
     const uint8_t* source = out - distance;
+    if (length <= 64 && distance >= 8) {
+        // Short runs, the common case: word copies that never overlap (the
+        // source lies at least a word back), then the last bytes.
+        size_t i = 0;
+        for (; i + 8 <= length; i += 8) std::memcpy(out + i, source + i, 8);
+        for (; i < length; ++i) out[i] = source[i];
+        return;
+    }
     if (distance >= length) {
         std::memcpy(out, source, length);
         return;
@@ -59,13 +68,18 @@ int32_t DecodeLzBlock(const void* block, size_t available, void* output, size_t 
     size_t distance = 0;   // the last distance used; code 3 repeats it plus one
 
     while (in < end) {
-        uint8_t b = *in++;
-        if (b != escape) {
-            if (written == unpacked) return -1;
-            out[written++] = b;
-            continue;
+        // Literals up to the next escape byte, within the stream and the output.
+        const size_t limit = std::min(size_t(end - in), unpacked - written);
+        size_t run = 0;
+        while (run < limit && in[run] != escape) {
+            out[written + run] = in[run];
+            ++run;
         }
-        if (in == end) return -1;   // an escape must be followed by its code byte
+        in += run;
+        written += run;
+        if (in == end) break;
+        if (*in++ != escape) return -1;   // a literal past the unpacked size
+        if (in == end) return -1;         // an escape must be followed by its code byte
         uint8_t c = *in++;
         if (c == escape) {
             if (written == unpacked) return -1;
