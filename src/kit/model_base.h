@@ -14,10 +14,7 @@
 //   position and normal index below its frame's counts;
 // - triangle lists: indices below vertexCount, vertex numbers below the
 //   mesh's vertexCount, bone numbers below the frame's used skin bones;
-// - materials: layer counts 0-8, textures of the counted layers in range.
-// Units: positions in model units, angles in radians, colours 0-1 floats
-// unless noted; matrices in row-vector form (rows 0-2 axes, row 3 origin).
-//
+// - materials: layer counts 0-8, textures of the counted layers in range;
 // - shapes: frame in range or -1, shape meshes [firstMesh, +meshCount) in
 //   range, a frame's shapes [firstShape, +shapeCount) are its own, every
 //   shape vertex names a vertex of its shape mesh's mesh;
@@ -25,8 +22,13 @@
 // - animations: every anim names a set and a frame in range, its key sets
 //   [firstKeySet, +keySetCount) lie in keySets and every key set's times
 //   and values in keyData; a set's anims [firstAnim, +animCount) are its own.
-// After reading, the base is completed (see "Completed data" below): rest
-// matrices, mesh transparency, triangle-list vertex buffers and outlines.
+// After reading, the base is completed: every frame's rest matrices
+// (ModelFrame "Completed data"), every mesh's semiTransparent, the
+// triangle-list vertex buffers (ListVertex layouts) and outline indices.
+// Animation data is decoded: key times and values are plain floats in
+// keyData (ModelKeySet), so evaluation never unpacks bytes.
+// Units: positions in model units, angles in radians, colours 0-1 floats
+// unless noted; matrices in row-vector form (rows 0-2 axes, row 3 origin).
 // Model instances (kit_model.cpp) refer to a base by its handle.
 #pragma once
 

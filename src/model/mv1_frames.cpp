@@ -22,8 +22,6 @@ int ReadChangeEntry(Mv1ReadContext& ctx, uint64_t at, uint32_t tableOffset, size
     return 0;
 }
 
-KitVector ReadVector(const Mv1Image& im, uint64_t at) { return {im.F32(at), im.F32(at + 4), im.F32(at + 8)}; }
-
 // Positions, skin weights and normals of one frame, decoded into its areas.
 int ReadVertexData(Mv1ReadContext& ctx, int k, uint32_t dataOffset) {
     ModelBase& b = *ctx.base;
@@ -134,17 +132,17 @@ int Mv1ReadFrames(Mv1ReadContext& ctx) {
             Mv1ResolveReference(ctx, im.U32(r + R::NextSibling), R::Index, "frame", f.nextSibling))
             return -1;
 
-        f.translation = ReadVector(im, r + R::Translation);
-        f.scale = ctx.request->options.IgnoreScaling ? KitVector{1, 1, 1} : ReadVector(im, r + R::Scale);
-        f.rotation = ReadVector(im, r + R::Rotation);
+        f.translation = im.Vector(r + R::Translation);
+        f.scale = ctx.request->options.IgnoreScaling ? KitVector{1, 1, 1} : im.Vector(r + R::Scale);
+        f.rotation = im.Vector(r + R::Rotation);
         f.rotationOrder = im.I32(r + R::RotationOrder);
         for (int i = 0; i < 4; ++i) f.restQuaternion[size_t(i)] = im.F32(r + R::Quaternion + 4 * i);
         f.flags = im.U32(r + R::Flags);
         if (f.flags & (FRAME_HAS_PRE_ROTATION | FRAME_HAS_POST_ROTATION)) {
             uint64_t end = (f.flags & FRAME_HAS_POST_ROTATION) ? R::PostRotation + 12 : R::PreRotation + 12;
             if (!im.Has(r, end)) return Mv1Fail(ctx, "frame %zu's rotations lie outside the file", k);
-            if (f.flags & FRAME_HAS_PRE_ROTATION) f.preRotation = ReadVector(im, r + R::PreRotation);
-            if (f.flags & FRAME_HAS_POST_ROTATION) f.postRotation = ReadVector(im, r + R::PostRotation);
+            if (f.flags & FRAME_HAS_PRE_ROTATION) f.preRotation = im.Vector(r + R::PreRotation);
+            if (f.flags & FRAME_HAS_POST_ROTATION) f.postRotation = im.Vector(r + R::PostRotation);
         }
 
         f.value136 = im.U32(r + R::Value136);

@@ -32,6 +32,7 @@ struct Mv1Image {
         std::memcpy(&f, &bits, sizeof f);
         return f;
     }
+    KitVector Vector(uint64_t at) const { return {F32(at), F32(at + 4), F32(at + 8)}; }
 };
 
 // A forward reader over one data run (vertex data, a mesh's vertex stream,

@@ -2,12 +2,6 @@
 // frame's meshes) and physics (rigid bodies that follow frames, joints).
 #include "mv1_read_context.h"
 
-namespace {
-
-KitVector ReadVector(const Mv1Image& im, uint64_t at) { return {im.F32(at), im.F32(at + 4), im.F32(at + 8)}; }
-
-}  // namespace
-
 int Mv1ReadShapes(Mv1ReadContext& ctx) {
     const Mv1Image& im = ctx.image;
     ModelBase& b = *ctx.base;
@@ -42,8 +36,8 @@ int Mv1ReadShapes(Mv1ReadContext& ctx) {
         for (int32_t i = 0; i < mesh.vertexCount; ++i) {
             namespace V = MV1FileShapeVertex;
             const uint64_t v = first + uint64_t(i) * stride;
-            b.shapeVertices[fill++] = ShapeVertex{im.I32(v + V::Vertex), ReadVector(im, v + V::Position),
-                                                  ReadVector(im, v + V::Normal)};
+            b.shapeVertices[fill++] = ShapeVertex{im.I32(v + V::Vertex), im.Vector(v + V::Position),
+                                                  im.Vector(v + V::Normal)};
         }
     }
     return 0;
@@ -68,8 +62,8 @@ int Mv1ReadPhysics(Mv1ReadContext& ctx) {
             b.frames[size_t(body.frame)].rigidBody = int32_t(k);
         }
         for (size_t i = 0; i < body.values20.size(); ++i) body.values20[i] = im.U32(r + R::Values20 + 4 * i);
-        body.vector44 = ReadVector(im, r + R::Vector44);
-        body.vector56 = ReadVector(im, r + R::Vector56);
+        body.vector44 = im.Vector(r + R::Vector44);
+        body.vector56 = im.Vector(r + R::Vector56);
         for (size_t i = 0; i < body.values68.size(); ++i) body.values68[i] = im.U32(r + R::Values68 + 4 * i);
     }
     for (size_t k = 0; k < ctx.chains.joints.size(); ++k) {
@@ -80,7 +74,7 @@ int Mv1ReadPhysics(Mv1ReadContext& ctx) {
             Mv1ResolveReference(ctx, im.U32(r + R::Body1), MV1FileRigidBody::Index, "rigid body", joint.body1) ||
             Mv1ResolveReference(ctx, im.U32(r + R::Body2), MV1FileRigidBody::Index, "rigid body", joint.body2))
             return -1;
-        for (size_t i = 0; i < joint.vectors.size(); ++i) joint.vectors[i] = ReadVector(im, r + R::Vectors + 12 * i);
+        for (size_t i = 0; i < joint.vectors.size(); ++i) joint.vectors[i] = im.Vector(r + R::Vectors + 12 * i);
     }
     return 0;
 }

@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "kit_math.h"
 #include "kit_model.h"
 #include "kit_model_base.h"
 #include "model/mv1_reader.h"
