@@ -16,9 +16,7 @@
 #include "data/boss_tables.h"
 #include "fighters.h"
 #include "image_decode.h"
-#include "kit_animation.h"
 #include "kit_file.h"
-#include "kit_math.h"
 #include "kit_model.h"
 #include "kit_model_base.h"
 #include "model/mv1_reader.h"
@@ -53,42 +51,6 @@ std::string MovePath(const Move& m) {
 KitVector Origin(ModelHandle model, const std::string& frame) {
     Matrix4 m = GetFrameWorldMatrix(model, FindModelFrame(model, frame.c_str()));
     return {m.m[3][0], m.m[3][1], m.m[3][2]};
-}
-
-// Every frame's model-space origin with the animation file's set at time
-// t, evaluated by the kit's key evaluation: each of the fighter's frames
-// takes the tracks of the animation's frame of the same name.
-std::vector<KitVector> PoseOrigins(const ModelBase& fighter, const ModelBase& anim, float t) {
-    std::vector<Matrix4> world(fighter.frames.size());
-    std::vector<KitVector> origins;
-    for (size_t i = 0; i < fighter.frames.size(); ++i) {
-        const ModelFrame& frame = fighter.frames[i];
-        FrameRest rest = MakeFrameRest(frame);
-        std::vector<KeyTrack> tracks;
-        for (const ModelAnim& a : anim.anims) {
-            if (std::string(anim.Multibyte(anim.frames[size_t(a.frame)].name)) != fighter.Multibyte(frame.name)) continue;
-            for (int k = 0; k < a.keySetCount; ++k) {
-                const ModelKeySet& ks = anim.keySets[size_t(a.firstKeySet + k)];
-                KeyTrack track;
-                track.keyType = ks.keyType;
-                track.dataType = ks.dataType;
-                track.keyCount = ks.keyCount;
-                track.uniform = ks.uniformTimes;
-                track.start = ks.startTime;
-                track.step = ks.timeStep;
-                track.times = ks.firstTime >= 0 ? anim.keyData.data() + ks.firstTime : nullptr;
-                track.values = ks.firstValue >= 0 ? anim.keyData.data() + ks.firstValue : nullptr;
-                tracks.push_back(track);
-            }
-        }
-        FrameBlend blend;
-        if (!tracks.empty())
-            AddToFrameBlend(blend, EvaluateFrameTracks(tracks.data(), int(tracks.size()), false, t, rest), rest, 1.0f);
-        Matrix4 local = FinishFrameBlend(blend, rest);
-        world[i] = frame.parent >= 0 ? MultiplyMatrix(local, world[size_t(frame.parent)]) : local;
-        origins.push_back({world[i].m[3][0], world[i].m[3][1], world[i].m[3][2]});
-    }
-    return origins;
 }
 
 const char* const kBones[] = {
@@ -188,25 +150,25 @@ TEST(GeneratedData, AnimationsNameOnlyFramesTheirFighterHas) {
         }
 }
 
-// The kit's evaluation of every file (each move uses its own key encoding)
-// puts every bone where the tool's poses put it.
+// The kit attaches every file (each move uses its own key encoding) and
+// puts every bone where the tool's poses put it, as the game will see it.
 TEST(GeneratedData, TheKitPosesTheFightersAsTheMovesDesignThem) {
     const Skeleton playerSkeleton = MakePlayerSkeleton(), bossSkeleton = MakeBossSkeleton();
-    Model player("data/model/Player/Player.mv1"), boss("data/model/Boss/Boss.mv1");
     for (const auto* moves : {&PlayerMoves(), &BossMoves()}) {
         for (const Move& move : *moves) {
             SCOPED_TRACE(move.name);
-            const Model& fighter = move.boss ? boss : player;
+            Model fighter(move.boss ? "data/model/Boss/Boss.mv1" : "data/model/Player/Player.mv1");
             Model anim(MovePath(move));
+            int attach = AttachModelAnimation(fighter.handle, 0, anim.handle, TRUE);
+            ASSERT_GE(attach, 0);
+            EXPECT_FLOAT_EQ(GetAnimationLength(fighter.handle, attach), move.total);
             const Skeleton& s = move.boss ? bossSkeleton : playerSkeleton;
             for (float f : {0.0f, 0.37f, 0.71f, 1.0f}) {
                 float t = std::round(f * move.total / move.step) * move.step;   // on a key
+                SetAnimationTime(fighter.handle, attach, t);
                 std::vector<Xform> expected = ToWorld(s, move.pose(t));
-                std::vector<KitVector> got = PoseOrigins(fighter.Base(), anim.Base(), t);
                 for (size_t i = 0; i < s.bones.size(); ++i) {
-                    int frame = FindModelFrame(fighter.handle, s.bones[i].name.c_str());
-                    ASSERT_GE(frame, 0);
-                    KitVector g = got[size_t(frame)];
+                    KitVector g = Origin(fighter.handle, s.bones[i].name);
                     V3 want = expected[i].pos;
                     EXPECT_LT(std::hypot(g.x - want.x, g.y - want.y, g.z - want.z), 0.5f) << s.bones[i].name << " at " << t;
                 }
@@ -215,32 +177,14 @@ TEST(GeneratedData, TheKitPosesTheFightersAsTheMovesDesignThem) {
     }
 }
 
-// The same through the kit's own attaching, as the game plays the moves.
-TEST(GeneratedData, AttachedMovesPoseTheFightersAsTheMovesDesignThem) {
-    Model player("data/model/Player/Player.mv1"), attack("data/model/Player/Animation/Player_Attack1.mv1");
-    int attach = AttachModelAnimation(player.handle, 0, attack.handle, TRUE);
-    if (attach < 0) GTEST_SKIP() << "the kit does not attach animation sets yet";
-    const Move& move = *FindMove("Player_Attack1");
-    EXPECT_FLOAT_EQ(GetAnimationLength(player.handle, attach), move.total);
-    const Skeleton s = MakePlayerSkeleton();
-    for (float t : {0.0f, 8.0f, 20.0f}) {
-        SetAnimationTime(player.handle, attach, t);
-        std::vector<Xform> expected = ToWorld(s, move.pose(t));
-        for (size_t i = 0; i < s.bones.size(); ++i) {
-            KitVector g = Origin(player.handle, s.bones[i].name);
-            V3 want = expected[i].pos;
-            EXPECT_LT(std::hypot(g.x - want.x, g.y - want.y, g.z - want.z), 0.5f) << s.bones[i].name << " at " << t;
-        }
-    }
-}
-
 TEST(GeneratedData, TheBossIdlesWithItsToesAroundItsOrigin) {
     // Idle sets the boss's position to the midpoint of its toe bases.
     Model boss("data/model/Boss/Boss.mv1"), idle("data/model/Boss/Animation/Boss_Idle.mv1");
-    const int left = FindModelFrame(boss.handle, "mixamorig:LeftToeBase"), right = FindModelFrame(boss.handle, "mixamorig:RightToeBase");
-    for (float t : {0.0f, 10.0f, 20.0f, 33.0f}) {
-        std::vector<KitVector> o = PoseOrigins(boss.Base(), idle.Base(), t);
-        KitVector l = o[size_t(left)], r = o[size_t(right)];
+    int attach = AttachModelAnimation(boss.handle, 0, idle.handle, TRUE);
+    ASSERT_GE(attach, 0);
+    for (float t : {0.0f, 10.0f, 20.0f, 33.3f}) {
+        SetAnimationTime(boss.handle, attach, t);
+        KitVector l = Origin(boss.handle, "mixamorig:LeftToeBase"), r = Origin(boss.handle, "mixamorig:RightToeBase");
         EXPECT_NEAR((l.x + r.x) / 2, 0, 0.05f) << t;
         EXPECT_NEAR((l.y + r.y) / 2, 0, 0.05f) << t;
         EXPECT_NEAR((l.z + r.z) / 2, 0, 0.05f) << t;

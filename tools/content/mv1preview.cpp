@@ -1,14 +1,14 @@
 // mv1preview.cpp - a picture of a model as the MV1 reader read it.
 //
-// Usage: mv1preview MODEL.mv1 OUT.png [MOVE TIME]
+// Usage: mv1preview MODEL.mv1 OUT.png [ANIMATION.mv1 TIME]
 // Loads the file through the kit (LoadModelFile) and rasterises its triangle
 // lists in software, flat-shaded in the materials' diffuse colours: the front
 // view (looking at the model's front, -Z), the view from its left side and
 // the view from above, each fitted to its third of a 1536 x 512 picture.
 // Skinned vertices go through their skin bones' offset matrices and the
-// bones' placements, so a wrong offset shows. Without MOVE the frames stand
-// in their rest pose; with it (a move of the content tool such as
-// "Player_Attack1") the skeleton takes that move's pose at TIME.
+// bones' placements, so a wrong offset shows. Without an animation the
+// frames stand in their rest pose; with one, the kit attaches the file's
+// first animation set to the model and poses it at TIME, as the game does.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -21,7 +21,6 @@
 #include "kit_model.h"
 #include "kit_model_base.h"
 #include "model/mv1_reader.h"
-#include "moves.h"
 
 namespace {
 
@@ -39,17 +38,6 @@ std::vector<Matrix4> RestWorld(const ModelBase& base) {
         world[i] = p < 0 ? local : MultiplyMatrix(local, world[size_t(p)]);
     }
     return world;
-}
-
-Matrix4 ToMatrix(const content::Xform& x) {
-    Matrix4 m = IdentityMatrix();
-    const content::V3 rows[4] = {x.rot.r[0], x.rot.r[1], x.rot.r[2], x.pos};
-    for (int r = 0; r < 4; ++r) {
-        m.m[r][0] = rows[r].x;
-        m.m[r][1] = rows[r].y;
-        m.m[r][2] = rows[r].z;
-    }
-    return m;
 }
 
 std::vector<Tri> Triangles(const ModelBase& base, const std::vector<Matrix4>& world) {
@@ -154,15 +142,16 @@ int main(int argc, char** argv) {
     }
     const ModelBase& base = *GetModelBase(GetModelBaseOfModel(model));
     std::vector<Matrix4> world = RestWorld(base);
+    ModelHandle animation = -1;
     if (argc == 5) {
-        const content::Move* move = content::FindMove(argv[3]);
-        if (!move) {
-            std::fprintf(stderr, "mv1preview: no move %s\n", argv[3]);
+        animation = LoadModelFile(argv[3]);
+        int attach = animation >= 0 ? AttachModelAnimation(model, 0, animation, TRUE) : -1;
+        if (attach < 0) {
+            std::fprintf(stderr, "mv1preview: %s: no animation to attach\n", argv[3]);
             return 1;
         }
-        content::Skeleton skeleton = move->boss ? content::MakeBossSkeleton() : content::MakePlayerSkeleton();
-        std::vector<content::Xform> bones = content::ToWorld(skeleton, move->pose(std::strtof(argv[4], nullptr)));
-        for (size_t i = 0; i < bones.size() && i < world.size(); ++i) world[i] = ToMatrix(bones[i]);
+        SetAnimationTime(model, attach, std::strtof(argv[4], nullptr));
+        for (size_t i = 0; i < world.size(); ++i) world[i] = GetFrameWorldMatrix(model, int(i));
     }
     std::vector<Tri> tris = Triangles(base, world);
     content::Image img(1536, 512);
@@ -178,6 +167,7 @@ int main(int argc, char** argv) {
     Render(img, tris, {1, 0, 0}, {0, 0, 1}, {0, -1, 0}, 1024, 512);
     int result = content::WritePng(argv[2], img);
     ReleaseModel(model);
+    ReleaseModel(animation);
     if (result != 0) std::fprintf(stderr, "mv1preview: cannot write %s\n", argv[2]);
     return result == 0 ? 0 : 1;
 }
