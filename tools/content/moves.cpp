@@ -174,11 +174,12 @@ PoseSpec Lying(PoseSpec p, float backward) {
     p.turn["RightUpLeg"] = {4, 0, -10};
     p.turn["LeftLeg"] = {-10, 0, 0};
     p.turn["RightLeg"] = {-4, 0, 0};
-    p.aim["LeftArm"] = {0.9f, 0.1f, 0.3f};
-    p.aim["LeftForeArm"] = {0.8f, 0.5f, 0.2f};
-    p.aim["RightArm"] = {-0.9f, 0.15f, 0.3f};
-    p.aim["RightForeArm"] = {-0.7f, 0.6f, 0.2f};
-    p.blade = {-0.3f, 0.1f, -0.95f};
+    const float ground = backward > 0 ? 1.0f : -1.0f;   // arms toward the floor
+    p.aim["LeftArm"] = {0.9f, 0.1f, 0.3f * ground};
+    p.aim["LeftForeArm"] = {0.8f, 0.5f, 0.2f * ground};
+    p.aim["RightArm"] = {-0.9f, 0.15f, 0.3f * ground};
+    p.aim["RightForeArm"] = {-0.7f, 0.6f, 0.2f * ground};
+    p.blade = {-0.3f, 0.1f, -0.95f * ground};
     return p;
 }
 
@@ -412,8 +413,15 @@ PoseSpec BossLying(PoseSpec p, float backward) {
     p.turn["RightUpLeg"] = {backward > 0 ? 10.0f : -10.0f, 0, -10};
     p.turn["LeftLeg"] = {-20, 0, 0};
     p.turn["RightLeg"] = {-10, 0, 0};
-    p = BossArm(p, true, {0.9f, 0.2f, 0.35f}, {0.6f, 0.7f, 0.3f});
-    p = BossArm(p, false, {-0.9f, 0.2f, 0.3f}, {-0.7f, 0.6f, 0.4f});
+    // Arms spread on the ground: toward the pelvis's back when on the back,
+    // toward its front when face down.
+    const float ground = backward > 0 ? 1.0f : -1.0f;
+    p = BossArm(p, true, {0.9f, 0.2f, 0.35f * ground}, {0.6f, 0.7f, 0.3f * ground});
+    p = BossArm(p, false, {-0.9f, 0.2f, 0.3f * ground}, {-0.7f, 0.6f, 0.4f * ground});
+    if (backward < 0) {
+        p.turn["LeftLeg"] = {-5, 0, 0};
+        p.turn["RightLeg"] = {-3, 0, 0};
+    }
     p.turn["Head"] = {0, 0, 0};
     return p;
 }
