@@ -35,11 +35,19 @@ std::string ReadFile(const fs::path& p) {
 }
 
 // A loaded model, released at the end of the test.
+// Tests run in the build folder, beside the generated data/.
 struct Model {
     ModelHandle handle;
-    explicit Model(const std::string& path) : handle(LoadModelFile(path.c_str())) {}
+    explicit Model(const std::string& path) : handle(LoadModelFile(path.c_str())) {
+        EXPECT_GE(handle, 0) << path << ": " << MV1LastReadError();
+    }
     ~Model() { ReleaseModel(handle); }
-    const ModelBase& Base() const { return *GetModelBase(GetModelBaseOfModel(handle)); }
+    // An empty base when the file did not load (the constructor reported it).
+    const ModelBase& Base() const {
+        static const ModelBase empty;
+        const ModelBase* base = GetModelBase(GetModelBaseOfModel(handle));
+        return base ? *base : empty;
+    }
 };
 
 std::string FrameName(const ModelBase& b, int frame) { return b.Multibyte(b.frames[size_t(frame)].name); }
@@ -82,6 +90,7 @@ TEST(GeneratedData, EveryModelLoadsWithItsFramesAndTextures) {
     EXPECT_EQ(FrameName(player.Base(), player.Base().frames[size_t(sword)].parent), "mixamorig:RightHand");
     // The boss's hit flash gives material 0 its diffuse back: it is the body.
     Model boss("data/model/Boss/Boss.mv1");
+    ASSERT_FALSE(boss.Base().materials.empty());
     EXPECT_STREQ(boss.Base().Multibyte(boss.Base().materials[0].name), "Body");
 }
 
