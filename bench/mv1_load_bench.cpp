@@ -2,7 +2,8 @@
 // humanoids (26 frames, 3000 vertices), two larger stage-like models and 32
 // animation files (24 bones x 3 key sets, 30-100 keys, half of them packed),
 // all compressed as the content tool writes them. Reported beside the time
-// to only read the same bytes from disk, measured in the same run.
+// to only read the same bytes from disk, measured in the same run; and the
+// game's own 36 files when the build holds them.
 // "MB" counts file bytes per second; "s_per_file" the time per file of the set.
 #include <benchmark/benchmark.h>
 
@@ -118,8 +119,50 @@ void BM_ReadModelFileFromMemory(benchmark::State& state) {
     Report(state, set);
 }
 
+// The game's own files, as the content tool wrote them into the build's
+// data/model (beside the bench folder), when they have been built.
+const std::vector<std::string>& GameModelFiles() {
+    static std::vector<std::string> paths;
+    static bool searched = false;
+    if (searched) return paths;
+    searched = true;
+    std::error_code error;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
+    for (const std::filesystem::path& dir : {std::filesystem::path("data/model"), exe.parent_path() / "../data/model"}) {
+        if (!std::filesystem::is_directory(dir, error)) continue;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(dir, error))
+            if (entry.path().extension() == ".mv1") paths.push_back(entry.path().string());
+        break;
+    }
+    return paths;
+}
+
+// The game's 36 files through LoadModelFile, disk included.
+void BM_LoadTheGamesFiles(benchmark::State& state) {
+    const std::vector<std::string>& paths = GameModelFiles();
+    if (paths.empty()) {
+        state.SkipWithError("the game's data/model is not built (the content tool writes it)");
+        return;
+    }
+    size_t bytes = 0;
+    for (const std::string& path : paths) bytes += std::filesystem::file_size(path);
+    for (auto _ : state)
+        for (const std::string& path : paths) {
+            ModelHandle model = LoadModelFile(path.c_str());
+            if (model < 0) state.SkipWithError(MV1LastReadError());
+            ReleaseModel(model);
+        }
+    const double iterations = double(state.iterations());
+    state.counters["MB"] = benchmark::Counter(double(bytes) * iterations / 1e6, benchmark::Counter::kIsRate);
+    state.counters["s_per_file"] = benchmark::Counter(double(paths.size()) * iterations,
+                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["files"] = double(paths.size());
+    state.counters["file_KB"] = double(bytes) / 1024.0;
+}
+
 }  // namespace
 
+BENCHMARK(BM_LoadTheGamesFiles)->Unit(benchmark::kMillisecond);
 // Argument: 0 the whole set of 36 files, 1 the 4 models, 2 the 32 animations.
 BENCHMARK(BM_ReadBytesFromDisk)->Arg(kAll)->Arg(kModels)->Arg(kAnimations)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadModelFile)->Arg(kAll)->Arg(kModels)->Arg(kAnimations)->Unit(benchmark::kMillisecond);
