@@ -38,8 +38,10 @@ int ReadVertexData(Mv1ReadContext& ctx, int k, uint32_t dataOffset) {
             for (int a = 0; a < 3; ++a) v[a] = float(c.U16()) * range[2 * a + 1] / 60000.0f + range[2 * a];
             positions[i] = {v[0], v[1], v[2]};
         }
-    } else {
-        for (int i = 0; i < f.positionCount; ++i) positions[i] = {c.F32(), c.F32(), c.F32()};
+    } else if (c.Take(12 * uint64_t(f.positionCount))) {
+        // Little-endian float triples, as KitVector holds them.
+        static_assert(sizeof(KitVector) == 12, "positions are copied as they stand");
+        std::memcpy(positions, ctx.image.data + c.at - 12 * uint64_t(f.positionCount), 12 * size_t(f.positionCount));
     }
 
     const int m = f.maxBonesPerVertex;
