@@ -181,6 +181,16 @@ TEST(GeneratedData, TheKitPosesTheFightersAsTheMovesDesignThem) {
                     V3 want = expected[i].pos;
                     EXPECT_LT(std::hypot(g.x - want.x, g.y - want.y, g.z - want.z), 0.5f) << s.bones[i].name << " at " << t;
                 }
+                // Halfway between two keys the kit blends them; the pose
+                // stays near the designed one (no turn the long way round).
+                float mid = std::min(t + move.step / 2, move.total);
+                SetAnimationTime(fighter.handle, attach, mid);
+                expected = ToWorld(s, move.pose(mid));
+                for (size_t i = 0; i < s.bones.size(); ++i) {
+                    KitVector g = Origin(fighter.handle, s.bones[i].name);
+                    V3 want = expected[i].pos;
+                    EXPECT_LT(std::hypot(g.x - want.x, g.y - want.y, g.z - want.z), 4.0f) << s.bones[i].name << " at " << mid;
+                }
             }
         }
     }

@@ -145,9 +145,7 @@ std::vector<Claw> BossClaws() {
     return claws;
 }
 
-V3 ToLocal(const Skeleton& s, int bone, V3 world) {
-    return world * Inverse(s.bones[size_t(bone)].restWorld).rot + Inverse(s.bones[size_t(bone)].restWorld).pos;
-}
+V3 ToLocal(const Skeleton& s, int bone, V3 world) { return Inverse(s.bones[size_t(bone)].restWorld).Apply(world); }
 
 }  // namespace
 

@@ -530,7 +530,7 @@ std::vector<Move> MakeBossMoves() {
     }
     combo.push_back({110, stand});
     combo.push_back({120, stand});
-    list.Add("ComboAttack", 120, 1, false, KeyStyle::Quaternion7PackedTimes, {{"attack", 50, 98}}, std::move(combo));
+    list.Add("ComboAttack", 120, 0.5f, false, KeyStyle::Quaternion7PackedTimes, {{"attack", 50, 98}}, std::move(combo));
 
     // Turn attack: a full turn with the left claw held out, passing in front
     // in the middle of its window.
