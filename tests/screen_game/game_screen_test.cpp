@@ -71,24 +71,35 @@ pid_t StartGame() {
     return pid;
 }
 
-int WaitExit(pid_t pid) {
+// The exit code, or -1000 - signal; a copy still running after the deadline
+// is killed so a test never hangs on it.
+int WaitExit(pid_t pid, int seconds) {
     int status = 0;
-    if (waitpid(pid, &status, 0) != pid) return -1000;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1000 - WTERMSIG(status);
+    for (int waited = 0; waited < seconds * 20; ++waited) {
+        pid_t r = waitpid(pid, &status, WNOHANG);
+        if (r == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1000 - WTERMSIG(status);
+        if (r < 0) return -2000;
+        usleep(50 * 1000);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return -3000;   // still running at the deadline
 }
 
 TEST(GameScreen, ASecondCopyEndsAtOnceWithMinusOne) {
     if (!KitGlTest_HasDisplay()) GTEST_SKIP() << "no display (run under xvfb-run)";
     pid_t first = StartGame();
     ASSERT_GT(first, 0);
+    // Every exit below is bounded: a copy that started when it should not have
+    // (another game already held the lock) is killed, not waited for.
     // Give the first copy time to open its window and take the lock.
     usleep(2500 * 1000);
     pid_t second = StartGame();
     ASSERT_GT(second, 0);
-    EXPECT_EQ(WaitExit(second), 255);   // the game's -1 as the shell sees it
+    EXPECT_EQ(WaitExit(second, 20), 255);   // the game's -1 as the shell sees it
     // Closing the window (the session's end request) lets the first copy shut down normally.
     kill(first, SIGTERM);
-    EXPECT_EQ(WaitExit(first), 0);
+    EXPECT_EQ(WaitExit(first, 20), 0);
 }
 
 }  // namespace
