@@ -42,13 +42,22 @@ int ReleaseImage(ImageHandle image) {
     return g_images.Release(image);
 }
 
+unsigned KitImage_Texture(ImageHandle handle, int* width, int* height) {
+    Image* image = g_images.Get(handle);
+    if (!IsKitInitialized() || !image) return 0;
+    const DecodedImage& p = image->pixels;
+    if (!image->texture) image->texture = Backend_CreateTexture(p.width, p.height, 4, p.rgba.data());
+    if (width) *width = p.width;
+    if (height) *height = p.height;
+    return image->texture;
+}
+
 int DrawImage(int x, int y, ImageHandle handle, int transparent) {
     KitRecord("DrawImage", {double(x), double(y), double(handle), double(transparent)});
     Image* image = g_images.Get(handle);
     if (!IsKitInitialized() || !image) return -1;
     const DecodedImage& p = image->pixels;
-    if (!image->texture) image->texture = Backend_CreateTexture(p.width, p.height, 4, p.rgba.data());
-    if (!image->texture) return 0;
+    if (!KitImage_Texture(handle, nullptr, nullptr)) return 0;
     int mode = 0, param = 255;
     KitGetBlend(&mode, &param);
     KitQuad quad{float(x), float(y), float(x + p.width), float(y + p.height), 0, 0, float(p.width), float(p.height)};

@@ -48,3 +48,21 @@ void KitShaders_ReleaseAll();
 void KitShadow_ReleaseAll();
 void KitFonts_ReleaseAll();
 void Kit3D_ResetCamera();
+
+// The 3D drawing's shared state. Kit3D_CurrentState (kit_draw3d.cpp) is what
+// every 3D backend call sees; the shadow maps fill in their part
+// (kit_shadow.cpp), the shader table names the bound model shaders
+// (kit_shader.cpp, 0 for the kit's own), and an image gives its texture,
+// made at its first use (kit_image.cpp; 0 for a bad handle).
+struct Kit3DState;
+Kit3DState Kit3D_CurrentState();
+KitVector Kit3D_LightDirection();
+Matrix4 Kit3D_MakeViewMatrix(KitVector eye, KitVector forward);   // forward need not be unit length
+void KitShadow_FillState(Kit3DState& state);
+void KitShader_Bound(unsigned* vertexShader, unsigned* pixelShader);
+unsigned KitImage_Texture(ImageHandle image, int* width, int* height);
+
+// DrawModelTriangleList's drawing (kit_model_draw.cpp): the instance's pose,
+// colours and the bound shaders handed to the backend. 0, or -1 for a bad
+// model or list or before the kit runs.
+int Kit3D_DrawModelTriangleList(ModelHandle model, int list);

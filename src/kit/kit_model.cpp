@@ -421,7 +421,7 @@ int GetTriangleListVertexKind(ModelHandle model, int list) {
 
 int DrawModelTriangleList(ModelHandle model, int list) {
     KitRecord("DrawModelTriangleList", {double(model), double(list)});
-    return -1;
+    return Kit3D_DrawModelTriangleList(model, list);
 }
 
 void KitModels_ReleaseAll() {

@@ -1,30 +1,90 @@
-// kit_shader.cpp - the game's model shaders: loading and binding.
+// kit_shader.cpp - the game's model shaders: loading, binding and the
+// user-shader switch.
+//
+// A shader file holds source text that the backend compiles. The core reads
+// the file itself, so every backend refuses a missing or empty file alike
+// and a scenario test on the null backend sees the handles the game would.
 #include "kit_shader.h"
 #include "kit_backend.h"
+#include "kit_file.h"       // ReadWholeFile
+#include "kit_handles.h"
+
+#include <cstdio>
+
+namespace {
+
+struct Shader {
+    int stage = KIT_SHADER_VERTEX;
+    unsigned id = 0;   // the backend's
+    ~Shader() {
+        if (id) Backend_ReleaseShader(id);
+    }
+};
+
+HandleTable<Shader> g_shaders;
+ShaderHandle g_vertexShader = -1, g_pixelShader = -1;
+bool g_userShaders = false;
+
+ShaderHandle LoadShaderFile(const char* path, int stage) {
+    if (!path || !IsKitInitialized()) return -1;
+    std::string source;
+    if (ReadWholeFile(path, source) != 0 || source.empty()) {
+        std::fprintf(stderr, "kit: no shader in %s (missing or empty); models use the kit's own\n", path);
+        return -1;
+    }
+    auto shader = std::make_unique<Shader>();
+    shader->stage = stage;
+    shader->id = Backend_CreateShader(stage, source.data(), source.size(), path);
+    if (!shader->id) return -1;
+    return g_shaders.Create(std::move(shader));
+}
+
+// -1 unbinds: the kit's own shader takes the stage. A handle that is no
+// shader of that stage unbinds too, so a model never draws with a stale one.
+int Bind(ShaderHandle shader, int stage, ShaderHandle& bound) {
+    const Shader* s = g_shaders.Get(shader);
+    bool ok = shader == -1 || (s && s->stage == stage);
+    bound = ok ? shader : -1;
+    return ok ? 0 : -1;
+}
+
+}  // namespace
 
 ShaderHandle LoadVertexShaderFile(const char* path) {
     KitRecord("LoadVertexShaderFile", {}, path);
-    return -1;
+    return LoadShaderFile(path, KIT_SHADER_VERTEX);
 }
 
 ShaderHandle LoadPixelShaderFile(const char* path) {
     KitRecord("LoadPixelShaderFile", {}, path);
-    return -1;
+    return LoadShaderFile(path, KIT_SHADER_PIXEL);
 }
 
 int EnableModelUserShaders(int enable) {
     KitRecord("EnableModelUserShaders", {double(enable)});
+    g_userShaders = enable != 0;
     return 0;
 }
 
 int BindVertexShader(ShaderHandle shader) {
     KitRecord("BindVertexShader", {double(shader)});
-    return shader == -1 ? 0 : -1;
+    return Bind(shader, KIT_SHADER_VERTEX, g_vertexShader);
 }
 
 int BindPixelShader(ShaderHandle shader) {
     KitRecord("BindPixelShader", {double(shader)});
-    return shader == -1 ? 0 : -1;
+    return Bind(shader, KIT_SHADER_PIXEL, g_pixelShader);
 }
 
-void KitShaders_ReleaseAll() {}
+void KitShader_Bound(unsigned* vertexShader, unsigned* pixelShader) {
+    const Shader* vs = g_userShaders ? g_shaders.Get(g_vertexShader) : nullptr;
+    const Shader* ps = g_userShaders ? g_shaders.Get(g_pixelShader) : nullptr;
+    if (vertexShader) *vertexShader = vs ? vs->id : 0;
+    if (pixelShader) *pixelShader = ps ? ps->id : 0;
+}
+
+void KitShaders_ReleaseAll() {
+    g_shaders.Clear();
+    g_vertexShader = g_pixelShader = -1;
+    g_userShaders = false;
+}

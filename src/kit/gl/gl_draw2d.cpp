@@ -87,8 +87,9 @@ GlBlend BlendFor(int mode, bool useAlpha) {
 }
 
 void Batch(GLuint texture, GlBlend blend, bool useAlpha) {
+    GlModels_FlushDeferred();   // model lists drawn before this lie under it
     if (!g_r.vertices.empty() && (texture != g_r.texture || blend != g_r.blend || useAlpha != g_r.useAlpha))
-        Gl2D_Flush();
+        Gl2D_FlushBatch();
     g_r.texture = texture;
     g_r.blend = blend;
     g_r.useAlpha = useAlpha;
@@ -184,6 +185,12 @@ void GlSetScreenViewport() {
 }
 
 void Gl2D_Flush() {
+    // At most one of the two waits: each flushes the other before it grows.
+    GlModels_FlushDeferred();
+    Gl2D_FlushBatch();
+}
+
+void Gl2D_FlushBatch() {
     if (g_r.vertices.empty()) return;
     GlSetScreenViewport();
     glDisable(GL_DEPTH_TEST);

@@ -29,9 +29,13 @@ GlWindowState& GlWindow();
 
 // Compiles and links a GLSL program; each stage's source is the given parts
 // joined in order. 0, with the compiler's log on stderr, when it fails
-// (gl_shader.cpp).
+// (gl_shader.cpp). The stages can be made and linked apart as well; lengths
+// empty: the parts end at their NUL.
 GLuint GlBuildProgram(std::initializer_list<const char*> vertexParts, std::initializer_list<const char*> fragmentParts,
                       const char* what);
+GLuint GlCompileShader(GLenum stage, const std::vector<const char*>& parts, const std::vector<GLint>& lengths,
+                       const char* what);
+GLuint GlLinkProgram(GLuint vertexShader, GLuint fragmentShader, const char* what);
 
 // How what is drawn next meets the picture below it (gl_draw2d.cpp).
 enum class GlBlend { Opaque, Alpha, Add };
@@ -41,11 +45,32 @@ void GlSetScreenViewport();   // the main window's whole drawable
 // The kit's 2D renderer (gl_draw2d.cpp).
 bool Gl2D_Init(int screenWidth, int screenHeight);
 void Gl2D_Shutdown();
-void Gl2D_Flush();             // draws what is batched; call before any foreign drawing or a flip
+void Gl2D_Flush();             // draws what waits (2D batch, deferred model lists); call before any foreign drawing or a flip
+void Gl2D_FlushBatch();        // draws the 2D batch alone
 void Gl2D_ApplyBaseState();    // the kit's whole GL state, set again from nothing
 
 // The effects' particle renderer (gl_particles.cpp), made at its first use.
 void GlParticles_Shutdown();
+
+// 3D (gl_world.cpp). The kit's projections map depth to 0..1; OpenGL clips
+// z to -w..w: GlClipProjection is the one place that converts, and every 3D
+// renderer hands its shaders the converted matrix. GlUseTarget3D makes the
+// state's target current (the shadow map of a pass, else the screen) with
+// its viewport and the state's depth test and write.
+Matrix4 GlClipProjection(const Matrix4& kitProjection);
+void GlUseTarget3D(const Kit3DState& state);
+void GlWorld_Shutdown();
+
+// Shadow maps (gl_shadow.cpp): the depth texture of a map, 0 for an unknown id.
+GLuint GlShadow_Texture(unsigned map);
+void GlShadow_BindPassTarget();   // the map of the pass in progress and its viewport
+void GlShadow_Shutdown();
+
+// Models (gl_model.cpp). Semi-transparent lists wait until the model's other
+// lists are drawn; Gl2D_Flush draws them before anything else is drawn, and
+// 2D drawing calls GlModels_FlushDeferred before batching more.
+void GlModels_FlushDeferred();
+void GlModels_Shutdown();
 
 // SDL scancode to the kit's key code (DirectInput scan code); 0 for keys the
 // kit does not know (gl_keymap.cpp).

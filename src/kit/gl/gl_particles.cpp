@@ -14,8 +14,6 @@ struct ParticleRenderer {
 };
 ParticleRenderer g_p;
 
-// The kit's projection matrices map depth to 0..1 (near..far); GL clips
-// -w..w, so the vertex shader stretches z to that range.
 const char* const kVertexShader = R"(#version 330 core
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec2 aTexCoord;
@@ -28,7 +26,6 @@ out vec4 vColor;
 flat out int vSprite;
 void main() {
     gl_Position = uProjection * (uView * vec4(aPosition, 1.0));
-    gl_Position.z = gl_Position.z * 2.0 - gl_Position.w;
     vTexCoord = aTexCoord;
     vColor = aColor;
     vSprite = int(aSprite + 0.5);
@@ -125,7 +122,8 @@ void Backend_DrawParticles(const KitParticleVertex* vertices, int count, int ble
     // Row-vector matrices read as column-major are their transposes, which is
     // what column-vector GLSL wants.
     glUniformMatrix4fv(g_p.uView, 1, GL_FALSE, &view.m[0][0]);
-    glUniformMatrix4fv(g_p.uProjection, 1, GL_FALSE, &projection.m[0][0]);
+    Matrix4 clip = GlClipProjection(projection);
+    glUniformMatrix4fv(g_p.uProjection, 1, GL_FALSE, &clip.m[0][0]);
     glBindVertexArray(g_p.vao);
     glBindBuffer(GL_ARRAY_BUFFER, g_p.vbo);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(quads) * 4 * GLsizeiptr(sizeof(KitParticleVertex)), vertices,

@@ -1,46 +1,51 @@
-// gl_shader.cpp - building the kit's own GLSL programs.
+// gl_shader.cpp - compiling and linking GLSL: the kit's own programs and the
+// game's model shaders.
 #include "gl_internal.h"
 
 #include <cstdio>
 
-namespace {
-
-GLuint CompileStage(GLenum stage, const std::vector<const char*>& parts, const char* what) {
+GLuint GlCompileShader(GLenum stage, const std::vector<const char*>& parts, const std::vector<GLint>& lengths,
+                       const char* what) {
     GLuint shader = glCreateShader(stage);
-    glShaderSource(shader, GLsizei(parts.size()), parts.data(), nullptr);
+    glShaderSource(shader, GLsizei(parts.size()), parts.data(), lengths.empty() ? nullptr : lengths.data());
     glCompileShader(shader);
     GLint ok = 0;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
     if (!ok) {
-        char log[1024] = {};
+        char log[2048] = {};
         glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-        std::fprintf(stderr, "kit: the %s shader does not compile: %s\n", what, log);
+        std::fprintf(stderr, "kit: the %s %s shader does not compile:\n%s\n", what,
+                     stage == GL_VERTEX_SHADER ? "vertex" : "fragment", log);
         glDeleteShader(shader);
         return 0;
     }
     return shader;
 }
 
-}  // namespace
+GLuint GlLinkProgram(GLuint vertexShader, GLuint fragmentShader, const char* what) {
+    GLuint program = glCreateProgram();
+    glAttachShader(program, vertexShader);
+    glAttachShader(program, fragmentShader);
+    glLinkProgram(program);
+    GLint linked = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    glDetachShader(program, vertexShader);
+    glDetachShader(program, fragmentShader);
+    if (!linked) {
+        char log[2048] = {};
+        glGetProgramInfoLog(program, sizeof log, nullptr, log);
+        std::fprintf(stderr, "kit: the %s shader does not link:\n%s\n", what, log);
+        glDeleteProgram(program);
+        return 0;
+    }
+    return program;
+}
 
 GLuint GlBuildProgram(std::initializer_list<const char*> vertexParts, std::initializer_list<const char*> fragmentParts,
                       const char* what) {
-    GLuint vs = CompileStage(GL_VERTEX_SHADER, vertexParts, what);
-    GLuint fs = vs ? CompileStage(GL_FRAGMENT_SHADER, fragmentParts, what) : 0;
-    GLuint program = 0;
-    if (vs && fs) {
-        program = glCreateProgram();
-        glAttachShader(program, vs);
-        glAttachShader(program, fs);
-        glLinkProgram(program);
-        GLint linked = 0;
-        glGetProgramiv(program, GL_LINK_STATUS, &linked);
-        if (!linked) {
-            std::fprintf(stderr, "kit: the %s shader does not link\n", what);
-            glDeleteProgram(program);
-            program = 0;
-        }
-    }
+    GLuint vs = GlCompileShader(GL_VERTEX_SHADER, vertexParts, {}, what);
+    GLuint fs = vs ? GlCompileShader(GL_FRAGMENT_SHADER, fragmentParts, {}, what) : 0;
+    GLuint program = vs && fs ? GlLinkProgram(vs, fs, what) : 0;
     if (vs) glDeleteShader(vs);
     if (fs) glDeleteShader(fs);
     return program;

@@ -250,6 +250,9 @@ int Backend_Init(const KitConfig& config) {
 void Backend_Shutdown() {
     GlImGui_DestroyWindows();
     GlParticles_Shutdown();
+    GlModels_Shutdown();
+    GlShadow_Shutdown();
+    GlWorld_Shutdown();
     Gl2D_Shutdown();
     if (g_window.context) SDL_GL_DeleteContext(g_window.context);
     if (g_window.window) SDL_DestroyWindow(g_window.window);

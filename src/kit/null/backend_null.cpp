@@ -75,3 +75,15 @@ unsigned Backend_CreateTexture(int, int, int, const unsigned char*) { return 0; 
 void Backend_UpdateTexture(unsigned, int, int, int, const unsigned char*) {}
 void Backend_ReleaseTexture(unsigned) {}
 void Backend_DrawQuads(unsigned, const KitQuad*, int, PackedColor, int, int, int) {}
+
+// 3D: nothing is drawn; shadow maps and shaders get a stand-in id so that
+// handles come out as they would with a window.
+void Backend_DrawWorld(const Kit3DState&, const KitWorldDraw&, const KitWorldVertex*, int) {}
+unsigned Backend_CreateShadowMap(int, int) { return 1; }
+void Backend_ReleaseShadowMap(unsigned) {}
+void Backend_BeginShadowPass(unsigned) {}
+void Backend_EndShadowPass() {}
+unsigned Backend_CreateShader(int, const char*, size_t, const char*) { return 1; }
+void Backend_ReleaseShader(unsigned) {}
+void Backend_DrawModelTriangleList(const Kit3DState&, const KitModelDraw&) {}
+void Backend_ReleaseModelBase(int) {}

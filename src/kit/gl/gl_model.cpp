@@ -1,0 +1,418 @@
+// gl_model.cpp - model triangle lists on the GPU.
+//
+// A model base gets its GPU copy at its first drawing and loses it when the
+// base is released: one vertex buffer per list kind holding the base's list
+// vertices as they stand (model_base.h lays them out for this), one index
+// buffer, a vertex array per list pointing into them, and a texture per
+// model texture. Kinds 1 and 2 are skinned on the GPU from a palette of
+// bone matrices in a uniform block; kind 3 lists are skinned here on the
+// processor and streamed.
+//
+// Semi-transparent meshes must come after the opaque ones of their model,
+// but the game draws list by list itself: their lists wait, ready to draw,
+// until another model's list or anything else is drawn (Gl2D_Flush), then
+// go in the order they came.
+#include "gl_model_internal.h"
+#include "kit_math.h"
+#include "kit_model_base.h"   // the model data and its vertex kinds
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <memory>
+#include <unordered_map>
+
+namespace {
+
+struct GlBase {
+    const ModelBase* base = nullptr;    // the data it was made from
+    GLuint buffers[3] = {};             // list vertices of kinds 0-2
+    GLuint indices = 0;
+    std::vector<GLuint> lists;          // a vertex array per list, 0 for a list without vertices
+    std::vector<GLuint> textures;       // per model texture, 0 where it has no image
+};
+
+// Everything one list's drawing needs, taken when the game asks for it.
+struct DrawItem {
+    Kit3DState state;
+    const GlModelProgram* program = nullptr;
+    GLuint vertexArray = 0;
+    GLsizei indexCount = 0;
+    size_t indexOffset = 0;
+    bool vertexColors = true;
+    Matrix4 world{};
+    int boneCount = 0;
+    std::array<Matrix4, kMaxListBones> bones;
+    std::vector<ListVertex> streamed;   // kind 3: skinned here, in the world
+    GLuint textures[3] = {};            // diffuse, normal map, specular map
+    FloatColor diffuse{1, 1, 1, 1}, ambient{0, 0, 0, 0}, specular{0, 0, 0, 0}, emissive{0, 0, 0, 0};
+    float power = 0.0f;
+    float uvScale[2] = {1.0f, 1.0f};
+    int normalMap = 0;
+    int alphaTest = 5;                  // greater than the reference
+    float alphaReference = 0.0f;
+    float opacity = 1.0f;
+    GlBlend blend = GlBlend::Opaque;
+};
+
+struct ModelRenderer {
+    std::unordered_map<int, GlBase> bases;   // by model-base handle
+    GLuint bones = 0;                        // the palette's uniform buffer
+    GLuint stream = 0;                       // kind 3 vertices
+    GLuint white = 0, flatNormal = 0;
+    std::vector<DrawItem> waiting;           // semi-transparent lists of one model
+    int waitingModel = -1;
+};
+ModelRenderer g_m;
+
+GLuint MakeTexture(int width, int height, const unsigned char* rgba, GLint wrapS, GLint wrapT, bool smooth) {
+    GLuint id = 0;
+    glGenTextures(1, &id);
+    glBindTexture(GL_TEXTURE_2D, id);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrapS);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrapT);
+    if (smooth) {
+        // Nearest mip level, linear within it: far less work for a software
+        // rasteriser than trilinear, and no shimmer on a distant floor.
+        glGenerateMipmap(GL_TEXTURE_2D);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    } else {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return id;
+}
+
+// The model texture address modes: 1 wrap, 2 mirror, 3 clamp, 4 border,
+// 5 mirror once (mirrored repeat here: OpenGL 3.3 has no mirror-once).
+GLint WrapFor(int mode) {
+    switch (mode) {
+    case 2: case 5: return GL_MIRRORED_REPEAT;
+    case 3: return GL_CLAMP_TO_EDGE;
+    case 4: return GL_CLAMP_TO_BORDER;
+    default: return GL_REPEAT;
+    }
+}
+
+bool EnsureShared() {
+    if (g_m.bones) return true;
+    glGenBuffers(1, &g_m.bones);
+    glGenBuffers(1, &g_m.stream);
+    const unsigned char white[4] = {255, 255, 255, 255}, flat[4] = {128, 128, 255, 255};
+    g_m.white = MakeTexture(1, 1, white, GL_REPEAT, GL_REPEAT, false);
+    g_m.flatNormal = MakeTexture(1, 1, flat, GL_REPEAT, GL_REPEAT, false);
+    return glGetError() == GL_NO_ERROR;
+}
+
+void SetVertexLayout(int kind, GLsizei stride, size_t start, bool vertexColors) {
+    auto at = [start](size_t offset) { return reinterpret_cast<void*>(start + offset); };
+    auto attribute = [&](GLuint location, GLint size, GLenum type, GLboolean normalized, size_t offset) {
+        glEnableVertexAttribArray(location);
+        glVertexAttribPointer(location, size, type, normalized, stride, at(offset));
+    };
+    attribute(0, 3, GL_FLOAT, GL_FALSE, offsetof(ListVertex, position));
+    attribute(1, 3, GL_FLOAT, GL_FALSE, offsetof(ListVertex, normal));
+    // Without vertex colours the attribute stays off and reads as the
+    // constant white set before each draw.
+    if (vertexColors) attribute(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, offsetof(ListVertex, diffuse));
+    attribute(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, offsetof(ListVertex, specular));
+    attribute(4, 2, GL_FLOAT, GL_FALSE, offsetof(ListVertex, uv));
+    attribute(5, 2, GL_FLOAT, GL_FALSE, offsetof(ListVertex, uv) + sizeof(UvPair));
+    attribute(6, 3, GL_FLOAT, GL_FALSE, offsetof(ListVertex, tangent));
+    attribute(7, 3, GL_FLOAT, GL_FALSE, offsetof(ListVertex, binormal));
+    if (kind == LIST_SKIN_4) {
+        attribute(8, 4, GL_UNSIGNED_BYTE, GL_FALSE, offsetof(ListVertexSkin4, bones));
+        attribute(9, 4, GL_FLOAT, GL_FALSE, offsetof(ListVertexSkin4, weights));
+    } else if (kind == LIST_SKIN_8) {
+        attribute(8, 4, GL_UNSIGNED_BYTE, GL_FALSE, offsetof(ListVertexSkin8, bones));
+        attribute(9, 4, GL_FLOAT, GL_FALSE, offsetof(ListVertexSkin8, weights));
+        attribute(10, 4, GL_UNSIGNED_BYTE, GL_FALSE, offsetof(ListVertexSkin8, bones) + 4);
+        attribute(11, 4, GL_FLOAT, GL_FALSE, offsetof(ListVertexSkin8, weights) + 4 * sizeof(float));
+    }
+}
+
+void DestroyBase(GlBase& b) {
+    glDeleteBuffers(3, b.buffers);
+    if (b.indices) glDeleteBuffers(1, &b.indices);
+    for (GLuint vao : b.lists)
+        if (vao) glDeleteVertexArrays(1, &vao);
+    for (GLuint texture : b.textures)
+        if (texture) glDeleteTextures(1, &texture);
+    b = GlBase{};
+}
+
+void BuildBase(GlBase& b, const ModelBase& base) {
+    b.base = &base;
+    glGenBuffers(3, b.buffers);
+    for (int kind = 0; kind < 3; ++kind) {
+        glBindBuffer(GL_ARRAY_BUFFER, b.buffers[kind]);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(base.listVertices[size_t(kind)].size()),
+                     base.listVertices[size_t(kind)].data(), GL_STATIC_DRAW);
+    }
+    glGenBuffers(1, &b.indices);
+    b.lists.assign(base.triangleLists.size(), 0);
+    for (size_t i = 0; i < base.triangleLists.size(); ++i) {
+        const ModelTriangleList& list = base.triangleLists[i];
+        if (list.bufferStart < 0 || list.vertexCount <= 0 || list.indexCount <= 0 || list.kind > LIST_SKIN_FREE)
+            continue;
+        const bool vertexColors = base.meshes[size_t(list.mesh)].hasVertexColors != 0;
+        glGenVertexArrays(1, &b.lists[i]);
+        glBindVertexArray(b.lists[i]);
+        if (list.kind == LIST_SKIN_FREE) {
+            glBindBuffer(GL_ARRAY_BUFFER, g_m.stream);
+            SetVertexLayout(LIST_RIGID, sizeof(ListVertex), 0, vertexColors);
+        } else {
+            glBindBuffer(GL_ARRAY_BUFFER, b.buffers[list.kind]);
+            SetVertexLayout(list.kind, list.vertexUnit, size_t(list.bufferStart), vertexColors);
+        }
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.indices);   // the vertex array keeps it
+    }
+    glBindVertexArray(b.lists.empty() ? 0 : b.lists[0]);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.indices);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(base.indices.size() * sizeof(uint16_t)), base.indices.data(),
+                 GL_STATIC_DRAW);
+    glBindVertexArray(0);
+
+    b.textures.assign(base.textures.size(), 0);
+    for (size_t t = 0; t < base.textures.size(); ++t) {
+        const ModelTexture& texture = base.textures[t];
+        const DecodedImage& image = texture.image;
+        if (!texture.hasImage || image.width <= 0 || image.height <= 0 ||
+            image.rgba.size() < size_t(image.width) * size_t(image.height) * 4)
+            continue;
+        b.textures[t] = MakeTexture(image.width, image.height, image.rgba.data(), WrapFor(texture.addressU),
+                                    WrapFor(texture.addressV), texture.filter != 0);
+    }
+}
+
+GlBase* BaseFor(int handle, const ModelBase& base) {
+    GlBase& b = g_m.bases[handle];
+    if (b.base == &base) return &b;
+    if (b.base) DestroyBase(b);   // the handle now names another base
+    BuildBase(b, base);
+    return &b;
+}
+
+// A texture of a material layer group (layer 0), or the stand-in.
+GLuint LayerTexture(const GlBase& b, const ModelBase& base, int count, const MaterialLayer& layer, GLuint standIn,
+                    const ModelTexture** texture) {
+    if (count <= 0 || layer.texture < 0 || size_t(layer.texture) >= b.textures.size()) return standIn;
+    if (texture) *texture = &base.textures[size_t(layer.texture)];
+    return b.textures[size_t(layer.texture)] ? b.textures[size_t(layer.texture)] : standIn;
+}
+
+void SetMaterial(DrawItem& item, const GlBase& b, const ModelBase& base, const ModelMesh& mesh,
+                 const KitModelDraw& draw) {
+    item.textures[0] = g_m.white;
+    item.textures[1] = g_m.flatNormal;
+    item.textures[2] = g_m.white;
+    if (mesh.material < 0 || size_t(mesh.material) >= base.materials.size()) return;
+    const ModelMaterial& m = base.materials[size_t(mesh.material)];
+    item.diffuse = mesh.material < draw.materialCount ? draw.materialDiffuse[mesh.material] : m.diffuse;
+    item.ambient = m.ambient;
+    item.specular = m.specular;
+    item.emissive = m.emissive;
+    item.power = m.power;
+    const ModelTexture* diffuseTexture = nullptr;
+    item.textures[0] = LayerTexture(b, base, m.diffuseLayerCount, m.diffuseLayers[0], g_m.white, &diffuseTexture);
+    item.textures[1] = LayerTexture(b, base, m.normalLayerCount, m.normalLayers[0], g_m.flatNormal, nullptr);
+    item.textures[2] = LayerTexture(b, base, m.specularLayerCount, m.specularLayers[0], g_m.white, nullptr);
+    if (diffuseTexture) {
+        item.uvScale[0] = diffuseTexture->uvScaleU;
+        item.uvScale[1] = diffuseTexture->uvScaleV;
+    }
+    item.normalMap = m.normalLayerCount > 0 ? 1 : 0;
+    if (m.alphaTestMode != 0) {
+        item.alphaTest = m.alphaTestFunction;
+        item.alphaReference = float(m.alphaTestReference) / 255.0f;
+    }
+    if (mesh.semiTransparent) {
+        item.blend = m.blendMode == 0 ? GlBlend::Opaque : m.blendMode == 2 ? GlBlend::Add : GlBlend::Alpha;
+        if (m.blendMode != 0) item.opacity = float(std::clamp(m.blendParam, 0, 255)) / 255.0f;
+    }
+}
+
+KitVector TransformDirection(KitVector v, const Matrix4& m) {
+    return {v.x * m.m[0][0] + v.y * m.m[1][0] + v.z * m.m[2][0], v.x * m.m[0][1] + v.y * m.m[1][1] + v.z * m.m[2][1],
+            v.x * m.m[0][2] + v.y * m.m[1][2] + v.z * m.m[2][2]};
+}
+
+// The skin bone behind position `used` among a frame's used skin bones, or
+// null when the pose lacks it.
+const Matrix4* UsedBoneMatrix(const ModelBase& base, const ModelFrame& frame, int used, const KitModelDraw& draw) {
+    if (used < 0 || used >= frame.usedSkinBones.count) return nullptr;
+    int bone = base.frameSkinBones[size_t(frame.usedSkinBones.start + used)];
+    return bone >= 0 && bone < draw.skinCount ? &draw.skinning[bone] : nullptr;
+}
+
+// Kind 3: every vertex through the weighted sum of its bones' matrices.
+void SkinOnProcessor(DrawItem& item, const ModelBase& base, const ModelTriangleList& list, const ModelFrame& frame,
+                     const Matrix4& frameWorld, const KitModelDraw& draw) {
+    const uint8_t* record = base.listVertices[LIST_SKIN_FREE].data() + list.bufferStart;
+    item.streamed.resize(size_t(list.vertexCount));
+    for (int32_t i = 0; i < list.vertexCount; ++i, record += list.vertexUnit) {
+        ListVertex v;
+        std::memcpy(&v, record, sizeof v);
+        Matrix4 sum{};
+        float total = 0.0f;
+        for (int32_t j = 0; j < list.maxBonesPerVertex; ++j) {
+            ListVertexBoneWeight pair;
+            std::memcpy(&pair, record + sizeof v + sizeof pair * size_t(j), sizeof pair);
+            if (pair.bone < 0) break;
+            const Matrix4* bone = UsedBoneMatrix(base, frame, pair.bone, draw);
+            if (!bone) continue;
+            for (int r = 0; r < 4; ++r)
+                for (int c = 0; c < 4; ++c) sum.m[r][c] += bone->m[r][c] * pair.weight;
+            total += pair.weight;
+        }
+        const Matrix4& m = total > 0.0f ? sum : frameWorld;   // unweighted vertices follow their frame
+        v.position = VectorTransform(v.position, m);
+        v.normal = TransformDirection(v.normal, m);
+        v.tangent = TransformDirection(v.tangent, m);
+        v.binormal = TransformDirection(v.binormal, m);
+        item.streamed[size_t(i)] = v;
+    }
+}
+
+bool MakeItem(const Kit3DState& state, const KitModelDraw& draw, const GlBase& b, DrawItem& item) {
+    const ModelBase& base = *draw.base;
+    const ModelTriangleList& list = base.triangleLists[size_t(draw.list)];
+    const ModelMesh& mesh = base.meshes[size_t(list.mesh)];
+    GLuint vertexArray = b.lists[size_t(draw.list)];
+    if (!vertexArray || mesh.frame < 0 || mesh.frame >= draw.frameCount) return false;
+    const ModelFrame& frame = base.frames[size_t(mesh.frame)];
+    const Matrix4& frameWorld = draw.frameWorld[mesh.frame];
+
+    const int kind = GetTriangleListVertexKindOf(base, draw.list);
+    item.program = GlModelProgramFor(kind, draw.vertexShader, draw.pixelShader, state.shadowPassMap != 0);
+    if (!item.program) return false;
+    item.state = state;
+    item.vertexArray = vertexArray;
+    item.indexCount = list.indexCount;
+    item.indexOffset = size_t(list.firstIndex) * sizeof(uint16_t);
+    item.vertexColors = mesh.hasVertexColors != 0;
+    item.world = IdentityMatrix();
+    if (list.kind == LIST_RIGID) {
+        item.world = frameWorld;
+    } else if (list.kind == LIST_SKIN_FREE) {
+        SkinOnProcessor(item, base, list, frame, frameWorld, draw);
+    } else {
+        item.boneCount = list.bones.count;
+        for (int p = 0; p < list.bones.count; ++p) {
+            const Matrix4* bone = UsedBoneMatrix(base, frame, base.listBones[size_t(list.bones.start + p)], draw);
+            item.bones[size_t(p)] = bone ? *bone : frameWorld;
+        }
+    }
+    SetMaterial(item, b, base, mesh, draw);
+    return true;
+}
+
+void Submit(const DrawItem& d) {
+    const GlModelProgram& p = *d.program;
+    const Kit3DState& s = d.state;
+    const bool pass = s.shadowPassMap != 0;
+    GlUseTarget3D(s);
+    glDisable(GL_CULL_FACE);
+    GlSetBlend(pass ? GlBlend::Opaque : d.blend);
+    glUseProgram(p.id);
+    // Row-vector matrices read as column-major are their transposes, which
+    // is what column-vector GLSL wants.
+    const Matrix4 clip = GlClipProjection(s.projection);
+    glUniformMatrix4fv(p.uWorld, 1, GL_FALSE, &d.world.m[0][0]);
+    glUniformMatrix4fv(p.uView, 1, GL_FALSE, &s.view.m[0][0]);
+    glUniformMatrix4fv(p.uProjection, 1, GL_FALSE, &clip.m[0][0]);
+    glUniform2f(p.uUvScale, d.uvScale[0], d.uvScale[1]);
+    glUniform3f(p.uLightDirection, s.lightDirection.x, s.lightDirection.y, s.lightDirection.z);
+    glUniform3f(p.uCameraPosition, s.cameraPosition.x, s.cameraPosition.y, s.cameraPosition.z);
+    glUniform4f(p.uDiffuse, d.diffuse.r, d.diffuse.g, d.diffuse.b, d.diffuse.a);
+    glUniform4f(p.uAmbient, d.ambient.r, d.ambient.g, d.ambient.b, d.ambient.a);
+    glUniform4f(p.uSpecular, d.specular.r, d.specular.g, d.specular.b, d.specular.a);
+    glUniform4f(p.uEmissive, d.emissive.r, d.emissive.g, d.emissive.b, d.emissive.a);
+    glUniform1f(p.uPower, d.power);
+    glUniform1i(p.uNormalMapOn, d.normalMap);
+    glUniform1i(p.uAlphaTest, d.alphaTest);
+    glUniform1f(p.uAlphaReference, d.alphaReference);
+    glUniform1f(p.uOpacity, d.opacity);
+    const GLuint shadow = pass ? 0 : GlShadow_Texture(s.shadowMap);   // a map is never read while drawn
+    glUniform1i(p.uShadowOn, shadow ? 1 : 0);
+    if (shadow) {
+        glUniformMatrix4fv(p.uShadowMatrix, 1, GL_FALSE, &s.shadowMatrix.m[0][0]);
+        glUniform2f(p.uShadowTexel, 1.0f / float(s.shadowWidth), 1.0f / float(s.shadowHeight));
+    }
+    const GLint units[3] = {kGlDiffuseUnit, kGlNormalUnit, kGlSpecularUnit};
+    for (int t = 0; t < 3; ++t) {
+        glActiveTexture(GLenum(GL_TEXTURE0 + units[t]));
+        glBindTexture(GL_TEXTURE_2D, d.textures[t]);
+    }
+    glActiveTexture(GLenum(GL_TEXTURE0 + kGlShadowUnit));
+    glBindTexture(GL_TEXTURE_2D, shadow);
+    glActiveTexture(GL_TEXTURE0);
+
+    if (d.boneCount > 0) {
+        // A fresh store each time: a software rasteriser may still be
+        // reading the last palette.
+        glBindBuffer(GL_UNIFORM_BUFFER, g_m.bones);
+        glBufferData(GL_UNIFORM_BUFFER, GLsizeiptr(sizeof(Matrix4) * kMaxListBones), nullptr, GL_STREAM_DRAW);
+        glBufferSubData(GL_UNIFORM_BUFFER, 0, GLsizeiptr(sizeof(Matrix4) * size_t(d.boneCount)), d.bones.data());
+        glBindBufferBase(GL_UNIFORM_BUFFER, kGlBonesBinding, g_m.bones);
+    }
+    if (!d.streamed.empty()) {
+        glBindBuffer(GL_ARRAY_BUFFER, g_m.stream);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(d.streamed.size() * sizeof(ListVertex)), d.streamed.data(),
+                     GL_STREAM_DRAW);
+    }
+    glBindVertexArray(d.vertexArray);
+    if (!d.vertexColors) glVertexAttrib4f(2, 1.0f, 1.0f, 1.0f, 1.0f);
+    glDrawElements(GL_TRIANGLES, d.indexCount, GL_UNSIGNED_SHORT, reinterpret_cast<void*>(d.indexOffset));
+    glBindVertexArray(0);
+}
+
+}  // namespace
+
+void GlModels_FlushDeferred() {
+    if (g_m.waiting.empty()) return;
+    std::vector<DrawItem> waiting;
+    waiting.swap(g_m.waiting);   // drawing them must not find them waiting again
+    g_m.waitingModel = -1;
+    for (const DrawItem& item : waiting) Submit(item);
+}
+
+void GlModels_Shutdown() {
+    g_m.waiting.clear();
+    for (auto& [handle, b] : g_m.bases) DestroyBase(b);
+    if (g_m.bones) glDeleteBuffers(1, &g_m.bones);
+    if (g_m.stream) glDeleteBuffers(1, &g_m.stream);
+    if (g_m.white) glDeleteTextures(1, &g_m.white);
+    if (g_m.flatNormal) glDeleteTextures(1, &g_m.flatNormal);
+    g_m = ModelRenderer{};
+    GlModelShaders_Shutdown();
+}
+
+void Backend_DrawModelTriangleList(const Kit3DState& state, const KitModelDraw& draw) {
+    if (!draw.base || draw.list < 0 || size_t(draw.list) >= draw.base->triangleLists.size()) return;
+    if (g_m.waitingModel != draw.model) GlModels_FlushDeferred();
+    if (!EnsureShared()) return;
+    GlBase* b = BaseFor(draw.baseHandle, *draw.base);
+    auto item = std::make_unique<DrawItem>();
+    if (!MakeItem(state, draw, *b, *item)) return;
+    Gl2D_FlushBatch();   // what the kit drew before lies under the model
+    const ModelMesh& mesh = draw.base->meshes[size_t(draw.base->triangleLists[size_t(draw.list)].mesh)];
+    if (!state.shadowPassMap && mesh.semiTransparent) {
+        g_m.waiting.push_back(std::move(*item));
+        g_m.waitingModel = draw.model;
+        return;
+    }
+    Submit(*item);
+}
+
+void Backend_ReleaseModelBase(int baseHandle) {
+    auto it = g_m.bases.find(baseHandle);
+    if (it == g_m.bases.end()) return;
+    GlModels_FlushDeferred();   // waiting lists draw from its buffers
+    DestroyBase(it->second);
+    g_m.bases.erase(it);
+}

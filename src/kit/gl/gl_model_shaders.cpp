@@ -1,0 +1,251 @@
+// gl_model_shaders.cpp - the model shaders: the kit's own stages, the game's
+// compiled files, and the programs that pair them.
+//
+// A program is one vertex stage and one fragment stage, either the kit's or
+// the game's, linked at the first draw that pairs them and kept. Every
+// stage keeps to the inputs, uniforms and outputs of data/Shader/README.md,
+// so any vertex stage goes with any fragment stage; a pair that will not
+// link falls back to the kit's own stages for that draw.
+#include "gl_model_internal.h"
+
+#include <cstdio>
+#include <map>
+#include <set>
+
+namespace {
+
+// The kit's vertex stage for every vertex kind: BONES (0, 4 or 8) and
+// NORMAL_MAP are defined in front of it.
+const char* const kVertexShader = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aDiffuse;
+layout(location = 4) in vec2 aUV;
+#ifdef NORMAL_MAP
+layout(location = 6) in vec3 aTangent;
+layout(location = 7) in vec3 aBinormal;
+#endif
+#if BONES > 0
+layout(location = 8) in vec4 aBones0;
+layout(location = 9) in vec4 aWeights0;
+layout(std140) uniform KitBones {
+    mat4 uBones[54];
+};
+#endif
+#if BONES > 4
+layout(location = 10) in vec4 aBones1;
+layout(location = 11) in vec4 aWeights1;
+#endif
+uniform mat4 uWorld;
+uniform mat4 uView;
+uniform mat4 uProjection;
+uniform vec2 uUvScale;
+out vec3 vWorldPosition;
+out vec3 vNormal;
+out vec3 vTangent;
+out vec3 vBinormal;
+out vec2 vUV;
+out vec4 vColor;
+void main() {
+    mat4 world = uWorld;
+#if BONES > 0
+    mat4 skin = uBones[int(aBones0.x)] * aWeights0.x + uBones[int(aBones0.y)] * aWeights0.y +
+                uBones[int(aBones0.z)] * aWeights0.z + uBones[int(aBones0.w)] * aWeights0.w;
+#if BONES > 4
+    skin += uBones[int(aBones1.x)] * aWeights1.x + uBones[int(aBones1.y)] * aWeights1.y +
+            uBones[int(aBones1.z)] * aWeights1.z + uBones[int(aBones1.w)] * aWeights1.w;
+#endif
+    world = uWorld * skin;
+#endif
+    vec4 position = world * vec4(aPosition, 1.0);
+    mat3 axes = mat3(world);
+    vWorldPosition = position.xyz;
+    vNormal = axes * aNormal;
+#ifdef NORMAL_MAP
+    vTangent = axes * aTangent;
+    vBinormal = axes * aBinormal;
+#else
+    vTangent = vec3(0.0);
+    vBinormal = vec3(0.0);
+#endif
+    vUV = aUV * uUvScale;
+    vColor = aDiffuse;
+    gl_Position = uProjection * (uView * position);
+}
+)";
+
+// The kit's fragment stage: the texture and colours under a flat ambient
+// and the light, one filtered shadow lookup, the normal map where there is
+// one. Plainer than the game's, but a complete picture.
+const char* const kFragmentShader = R"(#version 330 core
+in vec3 vWorldPosition;
+in vec3 vNormal;
+in vec3 vTangent;
+in vec3 vBinormal;
+in vec2 vUV;
+in vec4 vColor;
+uniform sampler2D uDiffuseMap;
+uniform sampler2D uNormalMap;
+uniform sampler2DShadow uShadowMap;
+uniform int uNormalMapOn;
+uniform int uShadowOn;
+uniform mat4 uShadowMatrix;
+uniform vec3 uLightDirection;
+uniform vec4 uDiffuse;
+uniform vec4 uEmissive;
+uniform int uAlphaTest;
+uniform float uAlphaReference;
+uniform float uOpacity;
+out vec4 fragColor;
+bool Passes(float a) {
+    if (uAlphaTest == 1) return false;
+    if (uAlphaTest == 2) return a < uAlphaReference;
+    if (uAlphaTest == 3) return abs(a - uAlphaReference) < 0.002;
+    if (uAlphaTest == 4) return a <= uAlphaReference;
+    if (uAlphaTest == 5) return a > uAlphaReference;
+    if (uAlphaTest == 6) return abs(a - uAlphaReference) >= 0.002;
+    if (uAlphaTest == 7) return a >= uAlphaReference;
+    return true;
+}
+void main() {
+    vec4 albedo = texture(uDiffuseMap, vUV) * uDiffuse * vColor;
+    if (!Passes(albedo.a)) discard;
+    albedo = clamp(albedo, 0.0, 1.0);
+    vec3 n = normalize(vNormal);
+    if (uNormalMapOn != 0) {
+        vec3 m = texture(uNormalMap, vUV).xyz * 2.0 - 1.0;
+        n = normalize(m.x * normalize(vTangent) + m.y * normalize(vBinormal) + m.z * n);
+    }
+    float diffuse = max(dot(n, -uLightDirection), 0.0);
+    if (uShadowOn != 0 && diffuse > 0.0) {
+        vec4 s = uShadowMatrix * vec4(vWorldPosition, 1.0);
+        diffuse *= texture(uShadowMap, vec3(s.xy, s.z - 0.002));
+    }
+    fragColor = vec4(albedo.rgb * (0.4 + 0.6 * diffuse) + uEmissive.rgb, albedo.a * uOpacity);
+}
+)";
+
+// The shadow pass writes depth alone.
+const char* const kDepthShader = R"(#version 330 core
+void main() {}
+)";
+
+struct ModelShaders {
+    GLuint kitVertex[8] = {};
+    GLuint kitFragment = 0, depthFragment = 0;
+    bool kitFailed = false;
+    std::set<GLuint> userShaders;
+    std::map<std::pair<GLuint, GLuint>, GlModelProgram> programs;   // by (vertex, fragment) stage
+};
+ModelShaders g_shaders;
+
+GLuint KitVertexStage(int kind) {
+    GLuint& stage = g_shaders.kitVertex[kind & 7];
+    if (!stage && !g_shaders.kitFailed) {
+        static const char* const kBones[4] = {"#define BONES 0\n", "#define BONES 4\n", "#define BONES 8\n",
+                                             "#define BONES 0\n"};
+        stage = GlCompileShader(GL_VERTEX_SHADER,
+                                {"#version 330 core\n", kBones[kind & 3], kind >= 4 ? "#define NORMAL_MAP\n" : "",
+                                 kVertexShader},
+                                {}, "kit's model");
+        if (!stage) g_shaders.kitFailed = true;
+    }
+    return stage;
+}
+
+GLuint KitFragmentStage(bool depthOnly) {
+    GLuint& stage = depthOnly ? g_shaders.depthFragment : g_shaders.kitFragment;
+    if (!stage && !g_shaders.kitFailed) {
+        stage = GlCompileShader(GL_FRAGMENT_SHADER, {depthOnly ? kDepthShader : kFragmentShader}, {},
+                                depthOnly ? "kit's depth" : "kit's model");
+        if (!stage) g_shaders.kitFailed = true;
+    }
+    return stage;
+}
+
+void FindUniforms(GlModelProgram& p) {
+    auto at = [&](const char* name) { return glGetUniformLocation(p.id, name); };
+    p.uWorld = at("uWorld");
+    p.uView = at("uView");
+    p.uProjection = at("uProjection");
+    p.uUvScale = at("uUvScale");
+    p.uLightDirection = at("uLightDirection");
+    p.uCameraPosition = at("uCameraPosition");
+    p.uDiffuse = at("uDiffuse");
+    p.uAmbient = at("uAmbient");
+    p.uSpecular = at("uSpecular");
+    p.uEmissive = at("uEmissive");
+    p.uPower = at("uPower");
+    p.uNormalMapOn = at("uNormalMapOn");
+    p.uShadowOn = at("uShadowOn");
+    p.uShadowMatrix = at("uShadowMatrix");
+    p.uShadowTexel = at("uShadowTexel");
+    p.uAlphaTest = at("uAlphaTest");
+    p.uAlphaReference = at("uAlphaReference");
+    p.uOpacity = at("uOpacity");
+    glUseProgram(p.id);
+    const std::pair<const char*, GLint> samplers[] = {{"uDiffuseMap", kGlDiffuseUnit},
+                                                      {"uNormalMap", kGlNormalUnit},
+                                                      {"uSpecularMap", kGlSpecularUnit},
+                                                      {"uShadowMap", kGlShadowUnit}};
+    for (const auto& [name, unit] : samplers) glUniform1i(at(name), unit);
+    GLuint block = glGetUniformBlockIndex(p.id, "KitBones");
+    if (block != GL_INVALID_INDEX) glUniformBlockBinding(p.id, block, kGlBonesBinding);
+}
+
+// The program of a pair, linked at its first use; null when it cannot be.
+const GlModelProgram* ProgramFor(GLuint vertexStage, GLuint fragmentStage) {
+    if (!vertexStage || !fragmentStage) return nullptr;
+    auto [it, added] = g_shaders.programs.try_emplace({vertexStage, fragmentStage});
+    if (added) {
+        it->second.id = GlLinkProgram(vertexStage, fragmentStage, "model");
+        if (it->second.id) FindUniforms(it->second);
+    }
+    return it->second.id ? &it->second : nullptr;
+}
+
+}  // namespace
+
+const GlModelProgram* GlModelProgramFor(int kind, unsigned vertexShader, unsigned pixelShader, bool depthOnly) {
+    GLuint vertexStage = g_shaders.userShaders.count(vertexShader) ? vertexShader : KitVertexStage(kind);
+    GLuint fragmentStage = depthOnly                                    ? KitFragmentStage(true)
+                           : g_shaders.userShaders.count(pixelShader) ? pixelShader
+                                                                      : KitFragmentStage(false);
+    if (const GlModelProgram* program = ProgramFor(vertexStage, fragmentStage)) return program;
+    return ProgramFor(KitVertexStage(kind), KitFragmentStage(depthOnly));
+}
+
+void GlModelShaders_Shutdown() {
+    for (auto& [stages, program] : g_shaders.programs)
+        if (program.id) glDeleteProgram(program.id);
+    for (GLuint stage : g_shaders.kitVertex)
+        if (stage) glDeleteShader(stage);
+    if (g_shaders.kitFragment) glDeleteShader(g_shaders.kitFragment);
+    if (g_shaders.depthFragment) glDeleteShader(g_shaders.depthFragment);
+    for (GLuint stage : g_shaders.userShaders) glDeleteShader(stage);
+    g_shaders = ModelShaders{};
+}
+
+unsigned Backend_CreateShader(int stage, const char* source, size_t length, const char* path) {
+    if (!source || length == 0 || length > (1u << 24)) return 0;
+    std::string what = std::string("game's ") + (path ? path : "");
+    GLuint shader = GlCompileShader(stage == KIT_SHADER_VERTEX ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER, {source},
+                                    {GLint(length)}, what.c_str());
+    if (shader) g_shaders.userShaders.insert(shader);
+    return shader;
+}
+
+void Backend_ReleaseShader(unsigned shader) {
+    if (!g_shaders.userShaders.count(shader)) return;
+    GlModels_FlushDeferred();   // a waiting list may use it
+    for (auto it = g_shaders.programs.begin(); it != g_shaders.programs.end();) {
+        if (it->first.first == shader || it->first.second == shader) {
+            if (it->second.id) glDeleteProgram(it->second.id);
+            it = g_shaders.programs.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    glDeleteShader(shader);
+    g_shaders.userShaders.erase(shader);
+}

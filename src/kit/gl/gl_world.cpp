@@ -1,0 +1,158 @@
+// gl_world.cpp - the gl backend's 3D basics: the conversion to OpenGL's
+// clip space, the 3D target and depth state, and the geometry the core
+// builds itself (world lines, wire and solid spheres and capsules,
+// billboards).
+#include "gl_internal.h"
+#include "kit_math.h"
+
+#include <cstdio>
+
+namespace {
+
+struct WorldRenderer {
+    GLuint program = 0, vao = 0, vbo = 0;
+    GLint uViewProjection = -1, uDiffuse = -1, uSpecular = -1, uLit = -1, uTextured = -1, uLightDirection = -1,
+          uCameraPosition = -1;
+    bool failed = false;
+};
+WorldRenderer g_w;
+
+const char* const kVertexShader = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aTexCoord;
+uniform mat4 uViewProjection;
+out vec3 vWorldPosition;
+out vec3 vNormal;
+out vec2 vTexCoord;
+void main() {
+    vWorldPosition = aPosition;
+    vNormal = aNormal;
+    vTexCoord = aTexCoord;
+    gl_Position = uViewProjection * vec4(aPosition, 1.0);
+}
+)";
+
+// Lit drawings: the diffuse colour under a soft ambient and the light, and
+// a highlight of the specular colour; textured ones drop fully clear texels
+// so that they leave the depth buffer alone.
+const char* const kFragmentShader = R"(#version 330 core
+in vec3 vWorldPosition;
+in vec3 vNormal;
+in vec2 vTexCoord;
+uniform vec4 uDiffuse;
+uniform vec4 uSpecular;
+uniform int uLit;
+uniform int uTextured;
+uniform vec3 uLightDirection;
+uniform vec3 uCameraPosition;
+uniform sampler2D uTexture;
+out vec4 fragColor;
+void main() {
+    vec4 color = uDiffuse;
+    if (uTextured != 0) {
+        color *= texture(uTexture, vTexCoord);
+        if (color.a < 0.004) discard;
+    }
+    if (uLit != 0) {
+        vec3 n = normalize(vNormal);
+        vec3 l = -uLightDirection;
+        float diffuse = max(dot(n, l), 0.0);
+        vec3 h = normalize(l + normalize(uCameraPosition - vWorldPosition));
+        float highlight = diffuse > 0.0 ? pow(max(dot(n, h), 0.0), 20.0) : 0.0;
+        color.rgb = color.rgb * (0.35 + 0.65 * diffuse) + uSpecular.rgb * highlight * 0.5;
+    }
+    fragColor = color;
+}
+)";
+
+bool EnsureRenderer() {
+    if (g_w.program || g_w.failed) return g_w.program != 0;
+    g_w.program = GlBuildProgram({kVertexShader}, {kFragmentShader}, "3D primitive");
+    if (!g_w.program) {
+        g_w.failed = true;
+        std::fprintf(stderr, "kit: 3D lines, spheres, capsules and billboards are not drawn (no shader)\n");
+        return false;
+    }
+    g_w.uViewProjection = glGetUniformLocation(g_w.program, "uViewProjection");
+    g_w.uDiffuse = glGetUniformLocation(g_w.program, "uDiffuse");
+    g_w.uSpecular = glGetUniformLocation(g_w.program, "uSpecular");
+    g_w.uLit = glGetUniformLocation(g_w.program, "uLit");
+    g_w.uTextured = glGetUniformLocation(g_w.program, "uTextured");
+    g_w.uLightDirection = glGetUniformLocation(g_w.program, "uLightDirection");
+    g_w.uCameraPosition = glGetUniformLocation(g_w.program, "uCameraPosition");
+    glUseProgram(g_w.program);
+    glUniform1i(glGetUniformLocation(g_w.program, "uTexture"), 0);
+    glGenVertexArrays(1, &g_w.vao);
+    glGenBuffers(1, &g_w.vbo);
+    glBindVertexArray(g_w.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, g_w.vbo);
+    const GLsizei stride = sizeof(KitWorldVertex);
+    glEnableVertexAttribArray(0);
+    glEnableVertexAttribArray(1);
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(KitWorldVertex, x)));
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(KitWorldVertex, nx)));
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(KitWorldVertex, u)));
+    return true;
+}
+
+}  // namespace
+
+Matrix4 GlClipProjection(const Matrix4& kitProjection) {
+    // z' = 2z - w: depth 0..1 of the kit becomes -1..1 of OpenGL, and depth
+    // 0..1 in the depth buffer again.
+    Matrix4 remap = IdentityMatrix();
+    remap.m[2][2] = 2.0f;
+    remap.m[3][2] = -1.0f;
+    return MultiplyMatrix(kitProjection, remap);
+}
+
+void GlUseTarget3D(const Kit3DState& state) {
+    if (state.shadowPassMap) {
+        GlShadow_BindPassTarget();
+        glEnable(GL_DEPTH_TEST);
+        glDepthMask(GL_TRUE);
+    } else {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        GlSetScreenViewport();
+        if (state.depthTest) glEnable(GL_DEPTH_TEST);
+        else glDisable(GL_DEPTH_TEST);
+        glDepthMask(state.depthWrite ? GL_TRUE : GL_FALSE);
+    }
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_SCISSOR_TEST);
+}
+
+void GlWorld_Shutdown() {
+    if (g_w.vbo) glDeleteBuffers(1, &g_w.vbo);
+    if (g_w.vao) glDeleteVertexArrays(1, &g_w.vao);
+    if (g_w.program) glDeleteProgram(g_w.program);
+    g_w = WorldRenderer{};
+}
+
+void Backend_DrawWorld(const Kit3DState& state, const KitWorldDraw& draw, const KitWorldVertex* vertices, int count) {
+    if (state.shadowPassMap || !vertices || count <= 0 || !EnsureRenderer()) return;
+    Gl2D_Flush();   // what was drawn before lies under this
+    GlUseTarget3D(state);
+    glDisable(GL_CULL_FACE);
+    GlSetBlend(draw.blend ? GlBlend::Alpha : GlBlend::Opaque);
+    glUseProgram(g_w.program);
+    Matrix4 viewProjection = MultiplyMatrix(state.view, GlClipProjection(state.projection));
+    // Row-vector matrices read as column-major are their transposes, which
+    // is what column-vector GLSL wants.
+    glUniformMatrix4fv(g_w.uViewProjection, 1, GL_FALSE, &viewProjection.m[0][0]);
+    glUniform4f(g_w.uDiffuse, draw.diffuse.r, draw.diffuse.g, draw.diffuse.b, draw.diffuse.a);
+    glUniform4f(g_w.uSpecular, draw.specular.r, draw.specular.g, draw.specular.b, draw.specular.a);
+    glUniform1i(g_w.uLit, draw.lit);
+    glUniform1i(g_w.uTextured, draw.texture ? 1 : 0);
+    glUniform3f(g_w.uLightDirection, state.lightDirection.x, state.lightDirection.y, state.lightDirection.z);
+    glUniform3f(g_w.uCameraPosition, state.cameraPosition.x, state.cameraPosition.y, state.cameraPosition.z);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, draw.texture);
+    glBindVertexArray(g_w.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, g_w.vbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(count) * GLsizeiptr(sizeof(KitWorldVertex)), vertices, GL_STREAM_DRAW);
+    glDrawArrays(draw.primitive == KIT_WORLD_LINES ? GL_LINES : GL_TRIANGLES, 0, count);
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
