@@ -121,7 +121,7 @@ void main() {
         vec4 s = uShadowMatrix * vec4(vWorldPosition, 1.0);
         diffuse *= texture(uShadowMap, vec3(s.xy, s.z - 0.002));
     }
-    fragColor = vec4(albedo.rgb * (0.4 + 0.6 * diffuse) + uEmissive.rgb, albedo.a * uOpacity);
+    fragColor = vec4(albedo.rgb * (0.5 + 0.75 * diffuse) + uEmissive.rgb, albedo.a * uOpacity);
 }
 )";
 
