@@ -36,6 +36,11 @@ GLuint GlBuildProgram(std::initializer_list<const char*> vertexParts, std::initi
 GLuint GlCompileShader(GLenum stage, const std::vector<const char*>& parts, const std::vector<GLint>& lengths,
                        const char* what);
 GLuint GlLinkProgram(GLuint vertexShader, GLuint fragmentShader, const char* what);
+// A renderer's program, built at its first use: a build that fails is
+// reported once ("kit: <what> is not drawn") and not tried again. true when
+// the program is there.
+bool GlBuildProgramOnce(GLuint& program, bool& failed, const char* vertexShader, const char* fragmentShader,
+                        const char* what);
 
 // How what is drawn next meets the picture below it (gl_draw2d.cpp).
 enum class GlBlend { Opaque, Alpha, Add };

@@ -2,8 +2,6 @@
 // with the camera it took from the kit, each with a procedural sprite shape.
 #include "gl_internal.h"
 
-#include <cstdio>
-
 namespace {
 
 struct ParticleRenderer {
@@ -55,13 +53,9 @@ void main() {
 )";
 
 bool EnsureRenderer() {
-    if (g_p.program || g_p.failed) return g_p.program != 0;
-    g_p.program = GlBuildProgram({kVertexShader}, {kFragmentShader}, "particle");
-    if (!g_p.program) {
-        g_p.failed = true;
-        std::fprintf(stderr, "kit: particles are not drawn (no shader)\n");
+    if (g_p.program) return true;
+    if (!GlBuildProgramOnce(g_p.program, g_p.failed, kVertexShader, kFragmentShader, "the effects' particle drawing"))
         return false;
-    }
     g_p.uView = glGetUniformLocation(g_p.program, "uView");
     g_p.uProjection = glGetUniformLocation(g_p.program, "uProjection");
     glGenVertexArrays(1, &g_p.vao);

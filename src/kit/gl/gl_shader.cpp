@@ -50,3 +50,12 @@ GLuint GlBuildProgram(std::initializer_list<const char*> vertexParts, std::initi
     if (fs) glDeleteShader(fs);
     return program;
 }
+
+bool GlBuildProgramOnce(GLuint& program, bool& failed, const char* vertexShader, const char* fragmentShader,
+                        const char* what) {
+    if (program || failed) return program != 0;
+    program = GlBuildProgram({vertexShader}, {fragmentShader}, what);
+    failed = program == 0;
+    if (failed) std::fprintf(stderr, "kit: %s is not drawn (no shader)\n", what);
+    return !failed;
+}

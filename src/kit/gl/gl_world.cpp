@@ -5,8 +5,6 @@
 #include "gl_internal.h"
 #include "kit_math.h"
 
-#include <cstdio>
-
 namespace {
 
 struct WorldRenderer {
@@ -67,13 +65,10 @@ void main() {
 )";
 
 bool EnsureRenderer() {
-    if (g_w.program || g_w.failed) return g_w.program != 0;
-    g_w.program = GlBuildProgram({kVertexShader}, {kFragmentShader}, "3D primitive");
-    if (!g_w.program) {
-        g_w.failed = true;
-        std::fprintf(stderr, "kit: 3D lines, spheres, capsules and billboards are not drawn (no shader)\n");
+    if (g_w.program) return true;
+    if (!GlBuildProgramOnce(g_w.program, g_w.failed, kVertexShader, kFragmentShader,
+                            "3D geometry (lines, spheres, capsules, billboards)"))
         return false;
-    }
     g_w.uViewProjection = glGetUniformLocation(g_w.program, "uViewProjection");
     g_w.uDiffuse = glGetUniformLocation(g_w.program, "uDiffuse");
     g_w.uSpecular = glGetUniformLocation(g_w.program, "uSpecular");
