@@ -416,21 +416,8 @@ struct Paths {
 
 inline bool Exists(const std::string& path) { return std::filesystem::exists(path); }
 
-// The game's content when it is all there, else the stand-ins written into
-// `scratch` (made once per folder).
-inline Paths FindOrMakeContent(const std::string& scratch, bool* fromContent = nullptr) {
-    Paths game{"data/model/Stage/Stage.mv1",
-               "data/model/Boss/Boss.mv1",
-               "data/model/Boss/Animation/Boss_Idle.mv1",
-               "data/model/Player/Player.mv1",
-               "data/model/Player/Animation/Player_Idle.mv1",
-               "data/image/TargetMarker.png"};
-    if (Exists(game.arena) && Exists(game.boss) && Exists(game.bossIdle) && Exists(game.player) &&
-        Exists(game.playerIdle) && Exists(game.marker)) {
-        if (fromContent) *fromContent = true;
-        return game;
-    }
-    if (fromContent) *fromContent = false;
+// The stand-ins, written into `scratch`.
+inline Paths MakeStandIns(const std::string& scratch) {
     std::filesystem::create_directories(scratch);
     Paths p{scratch + "/Arena.mv1",  scratch + "/Boss.mv1",         scratch + "/Boss_Idle.mv1",
             scratch + "/Player.mv1", scratch + "/Player_Idle.mv1", scratch + "/TargetMarker.png"};
@@ -442,6 +429,20 @@ inline Paths FindOrMakeContent(const std::string& scratch, bool* fromContent = n
     WriteFile(p.playerIdle, MakeIdleAnimation());
     WriteMarker(p.marker);
     return p;
+}
+
+// The game's content when it is all there, else the stand-ins.
+inline Paths FindOrMakeContent(const std::string& scratch, bool* fromContent = nullptr) {
+    Paths game{"data/model/Stage/Stage.mv1",
+               "data/model/Boss/Boss.mv1",
+               "data/model/Boss/Animation/Boss_Idle.mv1",
+               "data/model/Player/Player.mv1",
+               "data/model/Player/Animation/Player_Idle.mv1",
+               "data/image/TargetMarker.png"};
+    bool found = Exists(game.arena) && Exists(game.boss) && Exists(game.bossIdle) && Exists(game.player) &&
+                 Exists(game.playerIdle) && Exists(game.marker);
+    if (fromContent) *fromContent = found;
+    return found ? game : MakeStandIns(scratch);
 }
 
 struct Scene {
@@ -523,12 +524,15 @@ inline void DrawShadowPass(const Scene& s) {
 }
 
 // The main pass of a battle frame, with the arena drawn while the shadow
-// map is bound so that the figures' shadows fall on its floor. extras adds
-// the lock-on marker, the arena's edge and a debug capsule.
-inline void DrawMainPass(const Scene& s, bool extras) {
+// map is bound so that the figures' shadows fall on its floor; with
+// gameOrder, as the game's scene drawing orders it instead: the arena first,
+// before the map is bound, so that only the figures receive shadows. extras
+// adds the lock-on marker, the arena's edge and a debug capsule.
+inline void DrawMainPass(const Scene& s, bool extras, bool gameOrder = false) {
     SetCameraLookAt(kCameraPosition, kCameraTarget);
+    if (gameOrder) DrawShaded(s, s.arena);
     BindShadowMap(0, s.shadowMap);
-    DrawShaded(s, s.arena);
+    if (!gameOrder) DrawShaded(s, s.arena);
     DrawShaded(s, s.boss);
     DrawShaded(s, s.player);
     if (extras) DrawImageBillboard(MakeVector(0, 30, 80), s.marker, TRUE);
@@ -541,9 +545,9 @@ inline void DrawMainPass(const Scene& s, bool extras) {
     }
 }
 
-inline void DrawFrame(const Scene& s, bool extras) {
+inline void DrawFrame(const Scene& s, bool extras, bool gameOrder = false) {
     DrawShadowPass(s);
-    DrawMainPass(s, extras);
+    DrawMainPass(s, extras, gameOrder);
 }
 
 }  // namespace scene3d

@@ -115,19 +115,18 @@ protected:
             EXPECT_GT(Luminance(MeanAround(image, p, 2)), 30.0f) << "the figure is black at (" << p.x << ", " << p.y << ")";
         }
         // The light comes down along (1, -1, -1): a point at height h casts
-        // its shadow h along +x and h along -z. Mirrored across the boss's
-        // x, the same floor point is lit.
-        KitVector chest = FrameOrigin(scene_.boss, "mixamorig:Spine");
-        const float h = chest.y;
-        ScreenPoint shadowed = Project({chest.x + h, 0.0f, chest.z - h});
-        ScreenPoint lit = Project({chest.x - h, 0.0f, chest.z - h});
-        ASSERT_TRUE(shadowed.visible && lit.visible);
-        float dark = Luminance(MeanAround(image, shadowed, 2)), bright = Luminance(MeanAround(image, lit, 2));
-        EXPECT_LT(dark, bright * 0.75f) << "floor in the boss's shadow at (" << shadowed.x << ", " << shadowed.y
-                                        << ") is not darker than the lit floor at (" << lit.x << ", " << lit.y << ")";
-        EXPECT_GT(bright, 60.0f) << "the lit floor is dark";
-        // Without the figures the same floor is lit.
-        EXPECT_GT(Luminance(MeanAround(arenaAlone_, shadowed, 2)), bright * 0.75f);
+        // its shadow h along +x and h along -z onto the floor (y = 0). Round
+        // where the boss's hips and chest cast theirs the floor is darker than
+        // the same floor drawn without the figures.
+        for (const char* frame : {"mixamorig:Hips", "mixamorig:Spine"}) {
+            KitVector p = FrameOrigin(scene_.boss, frame);
+            ScreenPoint shadow = Project({p.x + p.y, 0.0f, p.z - p.y});
+            ASSERT_TRUE(shadow.visible);
+            float dark = Luminance(MeanAround(image, shadow, 4)), bright = Luminance(MeanAround(arenaAlone_, shadow, 4));
+            EXPECT_LT(dark, bright * 0.8f) << "the floor where the boss's " << frame << " casts its shadow, ("
+                                           << shadow.x << ", " << shadow.y << "), is not darker than without the boss";
+            EXPECT_GT(bright, 50.0f) << "the lit floor is dark";
+        }
     }
 
     DecodedImage arenaAlone_;
@@ -175,6 +174,22 @@ TEST_F(Scene3DTest, TheMarkerTheArenaEdgeAndADebugCapsuleShowOverTheDuel) {
     int x1 = std::min(a.x, b.x) - 60, x2 = std::max(a.x, b.x) + 60, y1 = std::min(a.y, b.y) - 60,
         y2 = std::max(a.y, b.y) + 60;
     EXPECT_GT(CountNear(extras, x1, y1, x2, y2, {255, 255, 255}, 30), 150) << "no white capsule wire";
+}
+
+// The stand-ins hold what the game's content does not: lists skinned with 8
+// bones a vertex and on the processor, and a normal-mapped wall.
+TEST_F(Scene3DTest, TheStandInsDrawEverySkinningKindLitAndShadowed) {
+    paths_ = scene3d::MakeStandIns("screen_3d_fixtures");
+    DecodedImage image;
+    Capture("data/Shader", false, "screen_3d_stand_ins.png", &image);
+    ASSERT_FALSE(HasFatalFailure());
+    int kinds[8] = {};
+    for (ModelHandle model : {scene_.arena, scene_.boss, scene_.player})
+        for (int m = 0; m < GetModelMeshCount(model); ++m)
+            for (int j = 0; j < GetMeshTriangleListCount(model, m); ++j)
+                ++kinds[GetTriangleListVertexKind(model, GetMeshTriangleList(model, m, j))];
+    for (int kind : {0, 1, 2, 3, 4}) EXPECT_GT(kinds[kind], 0) << "no list of vertex kind " << kind;
+    ExpectFiguresLitAndShadowOnTheFloor(image);
 }
 
 TEST_F(Scene3DTest, WithEveryShaderFileMissingTheKitsOwnShadersDrawTheDuel) {
@@ -247,33 +262,72 @@ TEST_F(Primitives3DTest, DepthTestHidesFartherDrawingUnlessItIsOff) {
     EXPECT_GT(PixelAt(lit, 640, 360).r, PixelAt(lit, 640 + 80, 360).r);
 }
 
+// A model of two rigid quads (corners in order round each), one mesh each
+// with materials 0 and 1, facing the camera at -z when clockwise.
+Mv1Builder TwoQuads(const Vec3f (&a)[4], const Vec3f (&b)[4], std::vector<MaterialSpec> materials) {
+    Mv1Builder m;
+    FrameSpec frame;
+    frame.name = "Quads";
+    m.frames.push_back(frame);
+    scene3d::MeshGeometry first, second;
+    const std::vector<std::pair<int, float>> none;
+    first.Quad(a, {0, 0, -1}, {none, none, none, none}, {{0, 0}, {1, 0}, {1, 1}, {0, 1}});
+    second.Quad(b, {0, 0, -1}, {none, none, none, none}, {{0, 0}, {1, 0}, {1, 1}, {0, 1}});
+    scene3d::AddFrameMeshes(m, 0, {first, second}, {0, 1}, {0, 0}, {}, 0);
+    m.materials = std::move(materials);
+    return m;
+}
+
+ModelHandle LoadFixtureModel(const std::string& name, const Mv1Builder& b) {
+    std::filesystem::create_directories("screen_3d_fixtures");
+    std::string path = "screen_3d_fixtures/" + name + ".mv1";
+    return scene3d::WriteFile(path, b.File()) ? LoadModelFile(path.c_str()) : -1;
+}
+
+MaterialSpec GlowingMaterial(const char* name, std::array<float, 4> color) {
+    MaterialSpec m;
+    m.name = name;
+    m.diffuse = color;
+    m.emissive = {color[0], color[1], color[2], 0};
+    return m;
+}
+
+// A one-sided mesh (the mesh's back-culling switch on, as the model files
+// write it) shows its front only; a two-sided one shows from both sides.
+TEST_F(Primitives3DTest, OneSidedMeshesShowOnlyTheirFront) {
+    // Counter-clockwise as the camera sees them: their backs.
+    Mv1Builder b = TwoQuads({{-30, -10, 0}, {-10, -10, 0}, {-10, 10, 0}, {-30, 10, 0}},
+                            {{10, -10, 0}, {30, -10, 0}, {30, 10, 0}, {10, 10, 0}},
+                            {GlowingMaterial("Card", {1, 1, 1, 1}), GlowingMaterial("Card2", {1, 1, 1, 1})});
+    b.meshes[0].value56 = 1;   // one-sided
+    b.meshes[1].value56 = 0;   // two-sided
+    ModelHandle model = LoadFixtureModel("Cards", b);
+    ASSERT_GE(model, 0);
+    SetClipDistances(1.0f, 1000.0f);
+    EnableDepthTest3D(TRUE);
+    DecodedImage image;
+    RunFrame(
+        [&] {
+            SetCameraLookAt({0, 0, -100}, {0, 0, 0});
+            for (int m = 0; m < 2; ++m) DrawModelTriangleList(model, GetMeshTriangleList(model, m, 0));
+        },
+        "screen_3d_cards.png", &image);
+    const int offset = int(20 / 57.735f * 360);   // x = 20 on the screen
+    EXPECT_TRUE(PixelIs(image, 640 - offset, 360, kClear)) << "the one-sided card shows its back";
+    EXPECT_GT(PixelAt(image, 640 + offset, 360).r, 200) << "the two-sided card is missing";
+    ReleaseModel(model);
+}
+
 // A semi-transparent mesh drawn before an opaque one behind it still shows
 // the opaque one through it: its list waits until the model's other lists
 // are drawn.
 TEST_F(Primitives3DTest, ASemiTransparentListWaitsForTheModelsOpaqueLists) {
-    Mv1Builder b;
-    FrameSpec frame;
-    frame.name = "Panes";
-    b.frames.push_back(frame);
-    scene3d::MeshGeometry glass, wall;
-    const std::vector<std::pair<int, float>> none;
-    glass.Quad({{-10, -10, 0}, {10, -10, 0}, {10, 10, 0}, {-10, 10, 0}}, {0, 0, -1}, {none, none, none, none},
-               {{0, 0}, {1, 0}, {1, 1}, {0, 1}});
-    wall.Quad({{-20, -20, 10}, {20, -20, 10}, {20, 20, 10}, {-20, 20, 10}}, {0, 0, -1}, {none, none, none, none},
-              {{0, 0}, {1, 0}, {1, 1}, {0, 1}});
-    scene3d::AddFrameMeshes(b, 0, {glass, wall}, {0, 1}, {0, 0}, {}, 0);
-    MaterialSpec red, blue;
-    red.name = "Glass";
-    red.diffuse = {1, 0, 0, 1};
-    red.emissive = {1, 0, 0, 0};
+    MaterialSpec red = GlowingMaterial("Glass", {1, 0, 0, 1});
     red.blendParam = 128;   // half transparent
-    blue.name = "Wall";
-    blue.diffuse = {0, 0, 1, 1};
-    blue.emissive = {0, 0, 1, 0};
-    b.materials = {red, blue};
-    std::filesystem::create_directories("screen_3d_fixtures");
-    ASSERT_TRUE(scene3d::WriteFile("screen_3d_fixtures/Panes.mv1", b.File()));
-    ModelHandle model = LoadModelFile("screen_3d_fixtures/Panes.mv1");
+    Mv1Builder b = TwoQuads({{-10, 10, 0}, {10, 10, 0}, {10, -10, 0}, {-10, -10, 0}},
+                            {{-20, 20, 10}, {20, 20, 10}, {20, -20, 10}, {-20, -20, 10}},
+                            {red, GlowingMaterial("Wall", {0, 0, 1, 1})});
+    ModelHandle model = LoadFixtureModel("Panes", b);
     ASSERT_GE(model, 0);
     EnableDepthTest3D(TRUE);
     EnableDepthWrite3D(TRUE);

@@ -40,6 +40,7 @@ struct DrawItem {
     GLsizei indexCount = 0;
     size_t indexOffset = 0;
     bool vertexColors = true;
+    bool oneSided = false;              // the mesh's back faces are not drawn
     Matrix4 world{};
     int boneCount = 0;
     std::array<Matrix4, kMaxListBones> bones;
@@ -48,8 +49,8 @@ struct DrawItem {
     FloatColor diffuse{1, 1, 1, 1}, ambient{0, 0, 0, 0}, specular{0, 0, 0, 0}, emissive{0, 0, 0, 0};
     float power = 0.0f;
     float uvScale[2] = {1.0f, 1.0f};
-    int normalMap = 0;
-    int alphaTest = 5;                  // greater than the reference
+    int normalMap = 0, specularMap = 0;
+    int alphaTest = 8;                  // always passes
     float alphaReference = 0.0f;
     float opacity = 1.0f;
     GlBlend blend = GlBlend::Opaque;
@@ -62,6 +63,7 @@ struct ModelRenderer {
     GLuint white = 0, flatNormal = 0;
     std::vector<DrawItem> waiting;           // semi-transparent lists of one model
     int waitingModel = -1;
+    int lastModel = -1;                      // the model of the last list drawn
 };
 ModelRenderer g_m;
 
@@ -226,9 +228,12 @@ void SetMaterial(DrawItem& item, const GlBase& b, const ModelBase& base, const M
         item.uvScale[1] = diffuseTexture->uvScaleV;
     }
     item.normalMap = m.normalLayerCount > 0 ? 1 : 0;
+    item.specularMap = m.specularLayerCount > 0 ? 1 : 0;
     if (m.alphaTestMode != 0) {
         item.alphaTest = m.alphaTestFunction;
         item.alphaReference = float(m.alphaTestReference) / 255.0f;
+    } else if (diffuseTexture && diffuseTexture->semiTransparent) {
+        item.alphaTest = 5;   // clear texels leave the depth buffer alone
     }
     if (mesh.semiTransparent) {
         item.blend = m.blendMode == 0 ? GlBlend::Opaque : m.blendMode == 2 ? GlBlend::Add : GlBlend::Alpha;
@@ -295,6 +300,7 @@ bool MakeItem(const Kit3DState& state, const KitModelDraw& draw, const GlBase& b
     item.indexCount = list.indexCount;
     item.indexOffset = size_t(list.firstIndex) * sizeof(uint16_t);
     item.vertexColors = mesh.hasVertexColors != 0;
+    item.oneSided = mesh.value56 != 0;   // the mesh's back-culling switch
     item.world = IdentityMatrix();
     if (list.kind == LIST_RIGID) {
         item.world = frameWorld;
@@ -316,7 +322,18 @@ void Submit(const DrawItem& d) {
     const Kit3DState& s = d.state;
     const bool pass = s.shadowPassMap != 0;
     GlUseTarget3D(s);
-    glDisable(GL_CULL_FACE);
+    // Front faces turn clockwise on the screen, as the model files make
+    // them. A one-sided mesh shows its front faces only; in the shadow pass
+    // it keeps only the faces turned from the light instead: a closed shape
+    // casts the same shadow from them, lit surfaces cannot shadow
+    // themselves, and a floor facing the light costs nothing there.
+    glFrontFace(GL_CW);
+    if (d.oneSided) {
+        glEnable(GL_CULL_FACE);
+        glCullFace(pass ? GL_FRONT : GL_BACK);
+    } else {
+        glDisable(GL_CULL_FACE);
+    }
     GlSetBlend(pass ? GlBlend::Opaque : d.blend);
     glUseProgram(p.id);
     // Row-vector matrices read as column-major are their transposes, which
@@ -334,15 +351,15 @@ void Submit(const DrawItem& d) {
     glUniform4f(p.uEmissive, d.emissive.r, d.emissive.g, d.emissive.b, d.emissive.a);
     glUniform1f(p.uPower, d.power);
     glUniform1i(p.uNormalMapOn, d.normalMap);
+    glUniform1i(p.uSpecularMapOn, d.specularMap);
     glUniform1i(p.uAlphaTest, d.alphaTest);
     glUniform1f(p.uAlphaReference, d.alphaReference);
     glUniform1f(p.uOpacity, d.opacity);
     const GLuint shadow = pass ? 0 : GlShadow_Texture(s.shadowMap);   // a map is never read while drawn
     glUniform1i(p.uShadowOn, shadow ? 1 : 0);
-    if (shadow) {
-        glUniformMatrix4fv(p.uShadowMatrix, 1, GL_FALSE, &s.shadowMatrix.m[0][0]);
-        glUniform2f(p.uShadowTexel, 1.0f / float(s.shadowWidth), 1.0f / float(s.shadowHeight));
-    }
+    const Matrix4& toMap = shadow ? s.shadowMatrix : d.world;   // any matrix will do when nothing reads it
+    glUniformMatrix4fv(p.uShadowMatrix, 1, GL_FALSE, &toMap.m[0][0]);
+    if (shadow) glUniform2f(p.uShadowTexel, 1.0f / float(s.shadowWidth), 1.0f / float(s.shadowHeight));
     const GLint units[3] = {kGlDiffuseUnit, kGlNormalUnit, kGlSpecularUnit};
     for (int t = 0; t < 3; ++t) {
         glActiveTexture(GLenum(GL_TEXTURE0 + units[t]));
@@ -395,6 +412,12 @@ void GlModels_Shutdown() {
 void Backend_DrawModelTriangleList(const Kit3DState& state, const KitModelDraw& draw) {
     if (!draw.base || draw.list < 0 || size_t(draw.list) >= draw.base->triangleLists.size()) return;
     if (g_m.waitingModel != draw.model) GlModels_FlushDeferred();
+    if (g_m.lastModel != draw.model && g_m.lastModel != -1) {
+        // The next model begins: a software rasteriser starts on the last
+        // one while this one's vertices are worked out.
+        glFlush();
+    }
+    g_m.lastModel = draw.model;
     if (!EnsureShared()) return;
     GlBase* b = BaseFor(draw.baseHandle, *draw.base);
     auto item = std::make_unique<DrawItem>();

@@ -12,7 +12,7 @@ constexpr GLuint kGlBonesBinding = 0;
 struct GlModelProgram {
     GLuint id = 0;
     GLint uWorld = -1, uView = -1, uProjection = -1, uUvScale = -1, uLightDirection = -1, uCameraPosition = -1;
-    GLint uDiffuse = -1, uAmbient = -1, uSpecular = -1, uEmissive = -1, uPower = -1, uNormalMapOn = -1;
+    GLint uDiffuse = -1, uAmbient = -1, uSpecular = -1, uEmissive = -1, uPower = -1, uNormalMapOn = -1, uSpecularMapOn = -1;
     GLint uShadowOn = -1, uShadowMatrix = -1, uShadowTexel = -1, uAlphaTest = -1, uAlphaReference = -1, uOpacity = -1;
 };
 

@@ -40,12 +40,14 @@ uniform mat4 uWorld;
 uniform mat4 uView;
 uniform mat4 uProjection;
 uniform vec2 uUvScale;
+uniform mat4 uShadowMatrix;
 out vec3 vWorldPosition;
 out vec3 vNormal;
 out vec3 vTangent;
 out vec3 vBinormal;
 out vec2 vUV;
 out vec4 vColor;
+out vec3 vShadowCoord;
 void main() {
     mat4 world = uWorld;
 #if BONES > 0
@@ -70,6 +72,7 @@ void main() {
 #endif
     vUV = aUV * uUvScale;
     vColor = aDiffuse;
+    vShadowCoord = (uShadowMatrix * position).xyz;
     gl_Position = uProjection * (uView * position);
 }
 )";
@@ -84,12 +87,12 @@ in vec3 vTangent;
 in vec3 vBinormal;
 in vec2 vUV;
 in vec4 vColor;
+in vec3 vShadowCoord;
 uniform sampler2D uDiffuseMap;
 uniform sampler2D uNormalMap;
 uniform sampler2DShadow uShadowMap;
 uniform int uNormalMapOn;
 uniform int uShadowOn;
-uniform mat4 uShadowMatrix;
 uniform vec3 uLightDirection;
 uniform vec4 uDiffuse;
 uniform vec4 uEmissive;
@@ -109,7 +112,7 @@ bool Passes(float a) {
 }
 void main() {
     vec4 albedo = texture(uDiffuseMap, vUV) * uDiffuse * vColor;
-    if (!Passes(albedo.a)) discard;
+    if (uAlphaTest != 8 && !Passes(albedo.a)) discard;
     albedo = clamp(albedo, 0.0, 1.0);
     vec3 n = normalize(vNormal);
     if (uNormalMapOn != 0) {
@@ -117,10 +120,7 @@ void main() {
         n = normalize(m.x * normalize(vTangent) + m.y * normalize(vBinormal) + m.z * n);
     }
     float diffuse = max(dot(n, -uLightDirection), 0.0);
-    if (uShadowOn != 0 && diffuse > 0.0) {
-        vec4 s = uShadowMatrix * vec4(vWorldPosition, 1.0);
-        diffuse *= texture(uShadowMap, vec3(s.xy, s.z - 0.002));
-    }
+    if (uShadowOn != 0 && diffuse > 0.0) diffuse *= texture(uShadowMap, vShadowCoord - vec3(0.0, 0.0, 0.002));
     fragColor = vec4(albedo.rgb * (0.5 + 0.75 * diffuse) + uEmissive.rgb, albedo.a * uOpacity);
 }
 )";
@@ -177,6 +177,7 @@ void FindUniforms(GlModelProgram& p) {
     p.uEmissive = at("uEmissive");
     p.uPower = at("uPower");
     p.uNormalMapOn = at("uNormalMapOn");
+    p.uSpecularMapOn = at("uSpecularMapOn");
     p.uShadowOn = at("uShadowOn");
     p.uShadowMatrix = at("uShadowMatrix");
     p.uShadowTexel = at("uShadowTexel");

@@ -106,10 +106,11 @@ void Backend_BeginShadowPass(unsigned id) {
     glDepthMask(GL_TRUE);
     glClearDepth(1.0);
     glClear(GL_DEPTH_BUFFER_BIT);
-    // Surfaces facing the light must not shadow themselves: their depth is
-    // pushed back by a little more than the map's own steps on a slope.
+    // The faces drawn are those turned from the light (gl_model.cpp); their
+    // depth goes back a little more on a slope, so that a thin part seen
+    // edge-on by the light does not shadow its own lit side.
     glEnable(GL_POLYGON_OFFSET_FILL);
-    glPolygonOffset(1.5f, 2.0f);
+    glPolygonOffset(1.0f, 1.0f);
 }
 
 void Backend_EndShadowPass() {
