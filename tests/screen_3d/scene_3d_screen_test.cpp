@@ -318,6 +318,37 @@ TEST_F(Primitives3DTest, OneSidedMeshesShowOnlyTheirFront) {
     ReleaseModel(model);
 }
 
+// A released model's GPU copy goes with it: the next model, which takes the
+// freed handles, draws its own lists, not the old ones.
+TEST_F(Primitives3DTest, AModelLoadedAfterAReleaseDrawsItsOwnGeometry) {
+    SetClipDistances(1.0f, 1000.0f);
+    EnableDepthTest3D(TRUE);
+    const Vec3f left[4] = {{-30, 10, 0}, {-10, 10, 0}, {-10, -10, 0}, {-30, -10, 0}};
+    const Vec3f right[4] = {{10, 10, 0}, {30, 10, 0}, {30, -10, 0}, {10, -10, 0}};
+    const Vec3f none[4] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
+    auto drawBoth = [](ModelHandle model) {
+        return [model] {
+            SetCameraLookAt({0, 0, -100}, {0, 0, 0});
+            for (int m = 0; m < GetModelMeshCount(model); ++m) DrawModelTriangleList(model, GetMeshTriangleList(model, m, 0));
+        };
+    };
+    const int offset = int(20 / 57.735f * 360);
+    ModelHandle first = LoadFixtureModel("LeftCard", TwoQuads(left, none, {GlowingMaterial("A", {1, 1, 1, 1}),
+                                                                           GlowingMaterial("B", {1, 1, 1, 1})}));
+    ASSERT_GE(first, 0);
+    DecodedImage before, after;
+    RunFrame(drawBoth(first), "screen_3d_left_card.png", &before);
+    EXPECT_GT(PixelAt(before, 640 - offset, 360).g, 200);
+    ReleaseModel(first);
+    ModelHandle second = LoadFixtureModel("RightCard", TwoQuads(none, right, {GlowingMaterial("A", {0, 1, 0, 1}),
+                                                                              GlowingMaterial("B", {0, 1, 0, 1})}));
+    ASSERT_EQ(second, first) << "the freed handle is taken again";
+    RunFrame(drawBoth(second), "screen_3d_right_card.png", &after);
+    EXPECT_TRUE(PixelIs(after, 640 - offset, 360, kClear)) << "the released model's quad is still drawn";
+    EXPECT_TRUE(PixelIs(after, 640 + offset, 360, kGreen, 8));
+    ReleaseModel(second);
+}
+
 // A semi-transparent mesh drawn before an opaque one behind it still shows
 // the opaque one through it: its list waits until the model's other lists
 // are drawn.
