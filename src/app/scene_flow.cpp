@@ -68,8 +68,8 @@ static bool StepFadeOut() {
 
 static void EnterEditMode() {
     sceneState = SceneState::EditMode;
-    ReadBossStatus("data/csv/BossStatus.csv", editStatus);
-    ReadBossColl("data/csv/BossColl.csv", editColl);
+    ReadBossStatus(BossStatusPath, editStatus);
+    ReadBossColl(BossCollPath, editColl);
     testRunning = false;
     editBoss->ResetForTest();
     ResetPlayerForTest(*editPlayer);
@@ -263,7 +263,7 @@ void UpdateScene() {
 static void ResetBossForDuel() {
     boss.position = Vec3(0.0f, 50.0f, 80.0f);
     boss.rotation = Vec3(0.0f, 0.0f, 0.0f);
-    ReadBossStatus("data/csv/BossStatus.csv", boss.status);
+    ReadBossStatus(BossStatusPath, boss.status);
     boss.hp = boss.status.Hp;
     boss.healthBar = 1180;
     boss.downCounter = 0;

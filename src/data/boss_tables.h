@@ -1,11 +1,11 @@
 // boss_tables.h - the boss's two tuning tables and their CSV files
-// (data/csv/BossStatus.csv and data/csv/BossColl.csv).
+// (BossStatusPath and BossCollPath).
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "fighters/vec3.h"
+#include "common/game_types.h"
 
 // Seven floats in the column order of BossStatus.csv.
 struct BossStatus {
@@ -16,13 +16,6 @@ struct BossStatus {
     float JumpAttackPower = 0.0f;
     float MoveSpeed = 0.0f;
     float CollSize = 0.0f;
-};
-
-// The two ends of an attack capsule in a hand frame: root is a point of the
-// frame, tip the offset from the root to the other end along the frame's axes.
-struct CapsuleEnds {
-    Vec3 tip;
-    Vec3 root;
 };
 
 // Fifteen floats in the column order of BossColl.csv.

@@ -2,7 +2,7 @@
 // with the left button turns it about its own position.
 #pragma once
 
-#include "fighters/vec3.h"
+#include "common/game_types.h"
 
 struct MousePoint {
     int x = 0;

@@ -1,7 +1,7 @@
 // boss.h - the boss: its data beyond the fighter base, loading, the edit-mode
 // reset, the health bar, its state machine and its senses. Its state number is
 // also the index of its animation (19 animations); its tuning values come from
-// data/csv/BossStatus.csv and data/csv/BossColl.csv.
+// the two tables at BossStatusPath and BossCollPath.
 #pragma once
 
 #include <string>
@@ -44,8 +44,8 @@ public:
     int damageToReact = 30;          // accumulated damage at which a strike makes the boss react
     int reactsToGoDown = 2;          // reactions after which the boss goes down
     int downFrames = 180;            // updates spent down once the down animation passed time 42
-    std::string statusPath = "data/csv/BossStatus.csv";   // read by ResetForTest
-    std::string collisionPath = "data/csv/BossColl.csv";
+    std::string statusPath = BossStatusPath;   // read by ResetForTest
+    std::string collisionPath = BossCollPath;
     BossStatus status;
     BossColl collision;
     int damageAccumulator = -1;      // damage summed towards the next reaction; 0 from Load

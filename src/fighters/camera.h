@@ -4,7 +4,7 @@
 // is taken.
 #pragma once
 
-#include "fighters/vec3.h"
+#include "common/game_types.h"
 
 class CharacterBase;
 class Player;

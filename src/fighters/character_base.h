@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "fighters/shaded_model.h"
-#include "fighters/vec3.h"
+#include "common/game_types.h"
 #include "kit_types.h"
 
 // One of an AnimationSet's two slots.

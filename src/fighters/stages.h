@@ -6,7 +6,7 @@
 
 #include "effects.h"
 #include "fighters/shaded_model.h"
-#include "fighters/vec3.h"
+#include "common/game_types.h"
 
 struct StageModel {
     ShadedModel model;

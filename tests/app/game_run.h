@@ -9,7 +9,7 @@
 
 #include "app/scene_flow.h"
 #include "app/title_screen.h"
-#include "fighters/vec3.h"
+#include "common/game_types.h"
 #include "kit_test.h"
 #include "null/kit_scenario.h"
 

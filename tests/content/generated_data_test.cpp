@@ -225,7 +225,7 @@ TEST(GeneratedData, StrikesLandInsideTheirWindows) {
 
 TEST(GeneratedData, BossCollHoldsTheCapsulesOfTheBossHands) {
     BossColl coll;
-    ReadBossColl("data/csv/BossColl.csv", coll);
+    ReadBossColl(BossCollPath, coll);
     const Skeleton s = MakeBossSkeleton();
     HandCapsule fist = BossFistCapsule(s), claw = BossClawCapsule(s);
     auto near = [](const Vec3& v, V3 w) { return std::fabs(v.x - w.x) < 0.06f && std::fabs(v.y - w.y) < 0.06f && std::fabs(v.z - w.z) < 0.06f; };

@@ -139,8 +139,8 @@ protected:
         stage.boss = stage.Load(kBossModel);
         ASSERT_GE(stage.player, 0);
         ASSERT_GE(stage.boss, 0);
-        ReadBossStatus("data/csv/BossStatus.csv", stage.status);
-        ReadBossColl("data/csv/BossColl.csv", stage.coll);
+        ReadBossStatus(BossStatusPath, stage.status);
+        ReadBossColl(BossCollPath, stage.coll);
         ASSERT_GT(stage.status.CollSize, 0.0f) << "data/csv/BossStatus.csv is missing";
         ASSERT_GT(stage.coll.fistSize, 0.0f) << "data/csv/BossColl.csv is missing";
         PlaceFighters(stage);

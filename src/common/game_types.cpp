@@ -1,5 +1,5 @@
-// vec3.cpp - the game's vector.
-#include "fighters/vec3.h"
+// game_types.cpp - the game's vector.
+#include "common/game_types.h"
 
 #include <cmath>
 

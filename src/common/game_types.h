@@ -1,5 +1,6 @@
-// vec3.h - the game's three-float vector: positions, rotations (radians),
-// scales and capsule ends.
+// game_types.h - the small value types and facts that every game folder
+// shares: the three-float vector, an attack capsule's two ends, and where the
+// boss's two tuning tables live. Sits below app, editor, fighters and data.
 #pragma once
 
 #include "kit_types.h"
@@ -24,3 +25,15 @@ struct Vec3 {
     Vec3& operator+=(const Vec3& o) { x += o.x; y += o.y; z += o.z; return *this; }
     Vec3& operator-=(const Vec3& o) { x -= o.x; y -= o.y; z -= o.z; return *this; }
 };
+
+// The two ends of an attack capsule in a hand frame: root is a point of the
+// frame, tip the offset from the root to the other end along the frame's axes.
+struct CapsuleEnds {
+    Vec3 tip;
+    Vec3 root;
+};
+
+// The boss's tuning tables, relative to the working folder. Read at loading,
+// at every reset and by the edit mode; written by the edit mode's Save.
+inline constexpr const char* BossStatusPath = "data/csv/BossStatus.csv";
+inline constexpr const char* BossCollPath = "data/csv/BossColl.csv";
