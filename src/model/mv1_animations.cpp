@@ -57,6 +57,12 @@ int Mv1ParseKeySet(Mv1ReadContext& ctx, size_t number, Mv1KeySetLayout& out) {
     out.dataType = im.U8(r + R::DataType);
     out.flags = im.U16(r + R::Flags);
     const uint16_t flags = out.flags;
+    // A key type without values would leave its count backed by no bytes
+    // (uniform times store none either), so a file of a few bytes could
+    // promise billions of keys to everything that walks them.
+    const int perKey = ValueFloatsPerKey(out.keyType);
+    if (perKey == 0)
+        return Mv1Fail(ctx, "key set %zu has key type %u, which the reader does not know", number, unsigned(out.keyType));
     Mv1Cursor c{&im, im.U32(r + R::Data)};
     if (out.dataType == ANIM_SHAPE_WEIGHT) out.shape = c.U16();
 
@@ -80,23 +86,20 @@ int Mv1ParseKeySet(Mv1ReadContext& ctx, size_t number, Mv1KeySetLayout& out) {
     if (count > uint64_t(INT32_MAX)) return Mv1Fail(ctx, "key set %zu counts %llu keys", number, (unsigned long long)count);
     out.count = uint32_t(count);
 
-    const int perKey = ValueFloatsPerKey(out.keyType);
-    if (perKey != 0) {
-        if (flags & KEYSET_PACKED_VALUES) {
-            // Packed matrices have no decoding in the format: such a key set
-            // would animate a frame with values that are not there.
-            if (out.keyType == KEY_MATRIX)
-                return Mv1Fail(ctx, "key set %zu holds packed matrix keys, which cannot be decoded", number);
-            out.values = c.at;
-            if (!(flags & (KEYSET_ANGLE_MINUS_PI | KEYSET_ANGLE))) c.Take(2);
-            c.Take(2 * uint64_t(perKey) * count);
-        } else {
-            out.values = c.at;
-            c.Take(4 * uint64_t(perKey) * count);
-        }
-        out.valuesPerKey = perKey;
-        out.valueFloats = uint64_t(perKey) * count;
+    if (flags & KEYSET_PACKED_VALUES) {
+        // Packed matrices have no decoding in the format: such a key set
+        // would animate a frame with values that are not there.
+        if (out.keyType == KEY_MATRIX)
+            return Mv1Fail(ctx, "key set %zu holds packed matrix keys, which cannot be decoded", number);
+        out.values = c.at;
+        if (!(flags & (KEYSET_ANGLE_MINUS_PI | KEYSET_ANGLE))) c.Take(2);
+        c.Take(2 * uint64_t(perKey) * count);
+    } else {
+        out.values = c.at;
+        c.Take(4 * uint64_t(perKey) * count);
     }
+    out.valuesPerKey = perKey;
+    out.valueFloats = uint64_t(perKey) * count;
     if (c.failed) return Mv1Fail(ctx, "key set %zu's data runs past the end of the file", number);
     return 0;
 }

@@ -303,29 +303,34 @@ TEST(Mv1Animations, OneShapeKeyReadsTheShapeNumberThenItsValue) {
     EXPECT_EQ(r.keySets[1].shape, 0);
 }
 
-TEST(Mv1Animations, KeyTypesWithoutValuesReadTheirTimesOnly) {
-    std::vector<KeySetSpec> specs;
-    for (uint8_t type : {3, 4, 6}) {
+// A key type without values backs its count with no bytes once its times
+// are uniform: a few bytes of file could promise billions of keys. Such key
+// sets are refused whatever their times, and the known types still read.
+TEST(Mv1Animations, KeyTypesWithoutValuesAreRefused) {
+    for (uint8_t type : {3, 4, 6, 8, 255}) {
+        for (uint16_t flags : {uint16_t(F::CountU8), uint16_t(F::CountU8 | F::UniformTimes), uint16_t(F::OneKey)}) {
+            KeySetSpec k;
+            k.keyType = type;
+            k.dataType = 10;
+            k.flags = flags;
+            k.keyCount = 2;
+            if (!(flags & (F::UniformTimes | F::OneKey))) k.times = {0, 5};
+            ReadModel m;
+            Read(MakeAnimation({FloatKeys(1, 10, {1}, {4, 5, 6}), k}).File(), m);
+            EXPECT_FALSE(m.ok()) << "key type " << int(type) << ", flags " << flags;
+            EXPECT_NE(m.error.find("has key type " + std::to_string(type)), std::string::npos) << m.error;
+        }
+    }
+    for (uint8_t type : {0, 1, 2, 5, 7}) {
         KeySetSpec k;
         k.keyType = type;
         k.dataType = 10;
-        k.flags = F::CountU8;
-        k.times = {0, 5};
-        specs.push_back(k);
+        k.flags = F::OneKey;
+        k.values.assign(type == 2 ? 12 : type == 1 ? 3 : type == 5 ? 1 : 4, 0.5f);
+        ReadKeys r;
+        ReadRootKeys({k}, r);
+        EXPECT_EQ(r.keys[0].values, k.values) << "key type " << int(type);
     }
-    specs.push_back(FloatKeys(1, 10, {1}, {4, 5, 6}));
-    ReadKeys r;
-    ReadRootKeys(specs, r);
-    for (size_t i = 0; i < 3; ++i) {
-        EXPECT_EQ(r.keySets[i].keyCount, 2);
-        EXPECT_EQ(r.keySets[i].valuesPerKey, 0);
-        EXPECT_EQ(r.keySets[i].firstValue, -1);
-        EXPECT_EQ(r.keys[i].times, (std::vector<float>{0, 5}));
-    }
-    // Each time array follows the last: the key data position moves for times only.
-    EXPECT_EQ(r.keySets[1].firstTime, r.keySets[0].firstTime + 2);
-    EXPECT_EQ(r.keySets[3].firstValue, r.keySets[3].firstTime + 1);
-    EXPECT_EQ(r.keys[3].values, (std::vector<float>{4, 5, 6}));
 }
 
 TEST(Mv1Animations, IgnoreScalingEmptiesScaleSetsAfterReadingThem) {

@@ -281,11 +281,11 @@ const std::vector<MalformedCase>& Cases() {
          "key set 1's data runs past the end"},
         {"a key count over the int range", Keep,
          [](L& l) {
-             l.Put16(l.keySets[1] + 2, 0x0008);   // uniform times: no data per key
-             l.Put8(l.keySets[1], 3);             // no values
+             l.Put16(l.keySets[1] + 2, 0x0008);   // uniform times: no data per key, the count is checked first
              l.Put32(l.keySetData[1], 0xFFFFFFFFu);
          },
          "key set 1 counts 4294967295 keys"},
+        {"a key type without values", Keep, [](L& l) { l.Put8(l.keySets[1], 3); }, "key set 1 has key type 3"},
         {"key-set data offset outside the file", Keep, [](L& l) { l.Put32(l.keySets[2] + 4, Size(l) + 4); },
          "key set 2's data runs past the end"},
         {"key sets outside the file", Keep, [](L& l) { l.Put32(H::KeySetCount, 1000); }, "the key sets lie outside"},
@@ -418,6 +418,23 @@ TEST(Mv1Malformed, DamagedCompressedBodies) {
     }
 }
 
+std::vector<uint8_t> FixtureBytes(const char* name) {
+    std::ifstream in(std::string(MODEL_FIXTURES_DIR) + "/" + name, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Found by fuzzing: 2,665 bytes whose key set of a type without values, with
+// uniform times, claims 2^31 keys that occupy no bytes; reading it was quick
+// but everything that then walked the keys ran for minutes.
+TEST(Mv1Malformed, KeysThatNoBytesBackAreRefused) {
+    const std::vector<uint8_t> file = FixtureBytes("mv1_uniform_keys_timeout.mv1");
+    ASSERT_EQ(file.size(), 2665u);
+    ReadModel m;
+    Read(file, m);
+    EXPECT_FALSE(m.ok());
+    EXPECT_NE(m.error.find("key type"), std::string::npos) << m.error;
+}
+
 #ifdef MV1DUMP_PATH
 // The tool that inspects model files says no, with exit code 1, to every
 // malformed file, and prints the valid one.
@@ -433,6 +450,7 @@ TEST(Mv1Malformed, Mv1dumpExitsWithOneForEveryMalformedFile) {
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     };
     for (const MalformedCase& c : Cases()) EXPECT_EQ(run(MakeCaseFile(c)), 1) << c.what;
+    EXPECT_EQ(run(FixtureBytes("mv1_uniform_keys_timeout.mv1")), 1) << "keys that no bytes back";
     EXPECT_EQ(run(MakeRichModel().File()), 0);
     std::ifstream out(dir / "out.json");
     std::string json((std::istreambuf_iterator<char>(out)), std::istreambuf_iterator<char>());
