@@ -27,9 +27,9 @@
 
 namespace {
 
-enum Body { kGameBodies, kModelLike, kTextLike, kRuns, kRandom, kBodyCount };
+enum Body { kGameBodies, kModelLike, kTextLike, kRuns, kRandom, kSourceText, kBodyCount };
 const char* const kBodyNames[kBodyCount] = {"game MV1 bodies", "model-like", "text-like", "long runs",
-                                            "incompressible"};
+                                            "incompressible", "source text"};
 constexpr size_t kSyntheticSize = 4 << 20;
 
 // The game's MV1 files as the content tool wrote them into the build's
@@ -94,8 +94,23 @@ std::vector<uint8_t> TextLike(std::mt19937& random) {
     return body;
 }
 
+std::vector<uint8_t> SourceText() {
+    std::vector<std::filesystem::path> paths;
+    for (const char* dir : {"src", "tools", "tests"})
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(std::filesystem::path(VORLIX_SOURCE_DIR) / dir))
+            if (entry.path().extension() == ".cpp" || entry.path().extension() == ".h") paths.push_back(entry.path());
+    std::sort(paths.begin(), paths.end());
+    std::vector<uint8_t> all;
+    for (const auto& path : paths) {
+        std::ifstream file(path, std::ios::binary);
+        all.insert(all.end(), std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
+    return all;
+}
+
 std::vector<uint8_t> MakeBody(Body kind) {
     if (kind == kGameBodies) return GameBodies();
+    if (kind == kSourceText) return SourceText();
     std::mt19937 random(7);
     if (kind == kTextLike) return TextLike(random);
     std::vector<uint8_t> body(kSyntheticSize);

@@ -2,12 +2,14 @@
 //
 // The decoder runs in two loops. The fast loop works while at least
 // kStreamMargin stream bytes and kOutputMargin output bytes remain: there it
-// copies literals 16 at a time and finds the next escape in the same 16
-// bytes, and copies back-references in 8- or 16-byte chunks that may run a
-// few bytes past the copy's end (bytes that the next code overwrites). Every
-// wide access is covered by those margins, so the loop needs no test per
-// byte. The last bytes of the stream and the output are decoded by the
-// careful loop, which tests every step; both loops refuse the same blocks.
+// copies literals 16 at a time and finds the next escape among the same 16
+// bytes with one vector compare, reads a code's fields from one 8-byte word,
+// and copies back-references in 8- or 16-byte chunks that may write past the
+// copy's end (bytes that the following codes overwrite; a copy is chunked
+// only when the output has room for that). Every wide access is covered by
+// those margins, so the loop needs no test per byte. The last bytes of the
+// stream and the output are decoded by the careful loop, which tests every
+// step; both loops refuse the same blocks.
 #include "lz_decoder.h"
 
 #include <algorithm>
@@ -20,14 +22,16 @@
 
 namespace {
 
-// A code reads at most 6 stream bytes (escape, code byte, length byte, three
-// distance bytes); a literal step reads 16 and the escape it finds lies
-// within them.
+// A code is read as one word of 8 stream bytes (escape, code byte, length
+// byte, three distance bytes, two more); a literal step reads 16 and the
+// escape it finds lies within them.
 constexpr size_t kChunk = 16;
-constexpr size_t kStreamMargin = kChunk + 6;
-// A literal step writes 16 bytes; a chunked back-reference writes at most
-// kChunk - 1 bytes past its end, so it needs its length + kChunk of room.
+constexpr size_t kStreamMargin = kChunk + 8;
+// A literal step writes 16 bytes. A chunked back-reference writes at least
+// 32 bytes and at most 15 past its end, so it needs its length + 2 x kChunk
+// of room.
 constexpr size_t kOutputMargin = kChunk;
+constexpr size_t kChunkedCopyRoom = 2 * kChunk;
 // Longer back-references go through CopyRun, whose block copies cost less
 // per byte than a chain of chunks once the run is long.
 constexpr size_t kChunkedCopyMax = 64;
@@ -66,47 +70,59 @@ void CopyRun(uint8_t* out, size_t distance, size_t length) {
     std::memcpy(out + copied, source, length - copied);
 }
 
+uint64_t Load64(const uint8_t* p) {
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+}
+
 // The same result as CopyRun for length <= kChunkedCopyMax, writing up to
-// kChunk - 1 bytes past the run. A chunk read from distance >= its width back
-// only sees bytes that are already final. A distance below 8 is first
-// widened: after 8 bytes written one by one, the pattern also repeats at the
-// smallest multiple of the distance that is at least 8, and that source
-// still lies inside the pattern.
+// kChunkedCopyRoom bytes past the run; needs 8 bytes before out. A chunk read from
+// distance >= its width back only sees bytes that are already final. A
+// distance below 8 is never read back from the run: its pattern is spread
+// over a word, and each next word is the same pattern begun 8 mod distance
+// bytes further on.
 void CopyRunChunked(uint8_t* out, size_t distance, size_t length) {
     uint8_t* const stop = out + length;
     if (distance >= 16) {
+        // Two chunks without a test: most references are at most 32 long.
+        const uint8_t* source = out - distance;
+        std::memcpy(out, source, 16);
+        std::memcpy(out + 16, source + 16, 16);
+        for (out += 32, source += 32; out < stop; out += 16, source += 16) std::memcpy(out, source, 16);
+        return;
+    }
+    if (distance >= 8) {
         const uint8_t* source = out - distance;
         do {
-            std::memcpy(out, source, 16);
-            out += 16;
-            source += 16;
+            std::memcpy(out, source, 8);
+            out += 8;
+            source += 8;
         } while (out < stop);
         return;
     }
-    if (distance < 8) {
-        for (int i = 0; i < 8; ++i) out[i] = out[i - ptrdiff_t(distance)];
-        static constexpr uint8_t kWidened[8] = {0, 8, 8, 9, 8, 10, 12, 14};
-        distance = kWidened[distance];
-        out += 8;
-        if (out >= stop) return;
-    }
-    const uint8_t* source = out - distance;
+    const unsigned d = unsigned(distance) * 8;   // in bits from here on
+    uint64_t pattern = Load64(out - 8) >> (64 - d);
+    pattern |= pattern << d;
+    if (2 * d < 64) pattern |= pattern << 2 * d;
+    if (4 * d < 64) pattern |= pattern << 4 * d;
+    const unsigned shift = 64 % d;
     do {
-        std::memcpy(out, source, 8);
+        std::memcpy(out, &pattern, 8);
+        pattern = pattern >> shift | pattern << (d - shift);
         out += 8;
-        source += 8;
     } while (out < stop);
 }
 
-// Index of the first escape among the 16 bytes at in, 16 when there is none.
-inline unsigned FirstEscape(const uint8_t* in, uint8_t escape) {
+// Bit i set when byte i of the 16 at in is the escape.
+inline unsigned EscapeMask(const uint8_t* in, uint8_t escape) {
 #if defined(__SSE2__)
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
-    const unsigned mask = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(char(escape)))));
-    return mask ? unsigned(std::countr_zero(mask)) : 16u;
+    return unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(char(escape)))));
 #else
-    const void* hit = std::memchr(in, escape, 16);
-    return hit ? unsigned(static_cast<const uint8_t*>(hit) - in) : 16u;
+    unsigned mask = 0;
+    for (unsigned i = 0; i < 16; ++i) mask |= unsigned(in[i] == escape) << i;
+    return mask;
 #endif
 }
 
@@ -118,8 +134,7 @@ struct Reference {
 // Reads the code byte and the length and distance bytes that follow an
 // escape, from the available stream bytes at code; previousDistance is the
 // last distance used (0 before the first). Returns the bytes read, or 0 when
-// the fields run past the stream. Both loops decode through it.
-
+// the fields run past the stream.
 inline size_t ReadReference(const uint8_t* code, size_t available, uint8_t escape, size_t previousDistance,
                             Reference& ref) {
     const unsigned v = code[0] > escape ? code[0] - 1u : code[0];
@@ -173,27 +188,49 @@ int32_t DecodeLzBlock(const void* block, size_t available, void* output, size_t 
 
     // Fast loop: the margins cover every wide read and write.
     while (size_t(end - in) >= kStreamMargin && size_t(outEnd - out) >= kOutputMargin) {
-        std::memcpy(out, in, kChunk);
-        const unsigned run = FirstEscape(in, escape);
-        in += run;
-        out += run;
-        if (run == kChunk) continue;
-        const uint8_t c = in[1];
+        // The escape, the code byte and up to four field bytes in one word.
+        uint64_t word = Load64(in);
+        if (uint8_t(word) != escape) {
+            std::memcpy(out, in, kChunk);
+            const unsigned mask = EscapeMask(in, escape);
+            // A branch, not a select: the common full chunk then does not
+            // wait for the search before the next one starts.
+            if (mask == 0) {
+                in += kChunk;
+                out += kChunk;
+                continue;
+            }
+            // The run ends at an escape within the 16 bytes; its code
+            // follows at once (the margins still hold it, and the copies
+            // below test the output room they need).
+            const unsigned run = unsigned(std::countr_zero(mask));
+            in += run;
+            out += run;
+            word = Load64(in);
+        }
+        const uint8_t c = uint8_t(word >> 8);
         if (c == escape) {
-            *out++ = escape;   // already copied with the literals; step past it
+            *out++ = escape;
             in += 2;
             continue;
         }
-        Reference ref;
-        in += 1 + ReadReference(in + 1, 5, escape, distance, ref);   // the margin holds 5 more bytes
-        distance = ref.distance;
+        const unsigned v = c > escape ? c - 1u : c;
+        const unsigned lengthBytes = (v >> 2) & 1;
+        const size_t length = ((v >> 3) | (size_t(word >> 16 & 0xFF) << 5 & -size_t(lengthBytes))) + 4;
+        const unsigned distanceCode = v & 3;
+        const unsigned distanceBytes = (distanceCode + 1) & 3;   // code 3 reads none
+        const uint64_t distanceMask = (uint64_t(1) << (8 * distanceBytes)) - 1;
+        const size_t stored = size_t(word >> (16 + 8 * lengthBytes) & distanceMask);
+        distance = (distanceCode == 3 ? distance : stored) + 1;
+        in += 2 + lengthBytes + distanceBytes;
+        const size_t written = size_t(out - outStart);
         const size_t room = size_t(outEnd - out);
-        if (ref.distance > size_t(out - outStart) || ref.length > room) return -1;
-        if (ref.length <= kChunkedCopyMax && ref.length + kChunk <= room)
-            CopyRunChunked(out, ref.distance, ref.length);
+        if (distance > written || length > room) return -1;
+        if (length <= kChunkedCopyMax && length + kChunkedCopyRoom <= room && written >= 8)
+            CopyRunChunked(out, distance, length);
         else
-            CopyRun(out, ref.distance, ref.length);
-        out += ref.length;
+            CopyRun(out, distance, length);
+        out += length;
     }
 
     // Careful loop: the last bytes, each access tested.

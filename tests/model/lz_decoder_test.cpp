@@ -2,6 +2,7 @@
 // and distance form, the doubling copies, and blocks that must be refused.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -164,6 +165,117 @@ TEST(LzDecoder, BlockCopiesEqualByteByByteCopies) {
         std::string got = Decode(MakeLzBlock(uint32_t(expected.size()), escape, stream));
         ASSERT_EQ(got, std::string(expected.begin(), expected.end())) << "round " << round;
     }
+}
+
+// The format decoded one byte at a time, testing every step: what the
+// decoder must give for any block, nullopt where it must say -1.
+std::optional<std::vector<uint8_t>> ReferenceDecode(const std::vector<uint8_t>& block) {
+    if (block.size() < 9) return std::nullopt;
+    auto u32 = [&](size_t at) {
+        return uint32_t(block[at]) | uint32_t(block[at + 1]) << 8 | uint32_t(block[at + 2]) << 16 |
+               uint32_t(block[at + 3]) << 24;
+    };
+    const uint32_t unpacked = u32(0), packed = u32(4);
+    const uint8_t e = block[8];
+    if (packed < 9 || packed > block.size() || unpacked > 0x7FFFFFFFu) return std::nullopt;
+    std::vector<uint8_t> out;
+    size_t i = 9, distance = 0;
+    while (i < packed) {
+        const uint8_t b = block[i++];
+        if (b != e || (i < packed && block[i] == e)) {
+            if (b == e) ++i;
+            if (out.size() == unpacked) return std::nullopt;
+            out.push_back(b);
+            continue;
+        }
+        if (i == packed) return std::nullopt;
+        const unsigned c = block[i++];
+        const unsigned v = c > e ? c - 1 : c;
+        size_t lengthField = v >> 3;
+        if (v & 4) {
+            if (i == packed) return std::nullopt;
+            lengthField |= size_t(block[i++]) << 5;
+        }
+        if ((v & 3) != 3) {
+            distance = 0;
+            for (unsigned k = 0; k <= (v & 3); ++k) {
+                if (i == packed) return std::nullopt;
+                distance |= size_t(block[i++]) << (8 * k);
+            }
+        }
+        distance += 1;
+        const size_t length = lengthField + 4;
+        if (distance > out.size() || length > unpacked - out.size()) return std::nullopt;
+        for (size_t k = 0; k < length; ++k) out.push_back(out[out.size() - distance]);
+    }
+    if (out.size() != unpacked) return std::nullopt;
+    return out;
+}
+
+// Appends a back-reference's code under escape e.
+void PutReference(std::vector<uint8_t>& stream, uint8_t e, size_t length, size_t distance, bool repeat) {
+    const size_t field = length - 4;
+    unsigned distanceCode = 3;
+    if (!repeat) distanceCode = distance - 1 < 0x100 ? 0 : distance - 1 < 0x10000 ? 1 : 2;
+    stream.push_back(e);
+    stream.push_back(CodeByte(unsigned(field & 31) << 3 | (field > 31 ? 4 : 0) | distanceCode, e));
+    if (field > 31) stream.push_back(uint8_t(field >> 5));
+    for (unsigned k = 0; distanceCode != 3 && k <= distanceCode; ++k) stream.push_back(uint8_t((distance - 1) >> (8 * k)));
+}
+
+// Blocks of every shape the wide copies treat apart: literal runs of 0 to 40
+// bytes with escapes among them, distances 1 to 40 and far ones, the
+// repeated distance, lengths on both sides of 8, 16, 32 and 64, and ends
+// that fall anywhere near the switch to the byte-wise tail. Each block, and
+// each of its damaged copies, must decode as the byte-wise reference does,
+// never touching the bytes after the unpacked size.
+TEST(LzDecoder, WideCopiesAgreeWithTheByteWiseFormat) {
+    std::mt19937 random(2024);
+    const size_t lengths[] = {4, 5, 7, 8, 9, 12, 15, 16, 17, 31, 32, 33, 35, 36, 63, 64, 65, 100, 300, 8195};
+    int decoded = 0, refused = 0;
+    for (int round = 0; round < 400; ++round) {
+        const uint8_t e = round % 4 == 0 ? 0x00 : round % 4 == 1 ? 0xFF : uint8_t(random());
+        std::vector<uint8_t> stream;
+        size_t size = 0, last = 0;
+        const int codes = 1 + int(random() % 120);
+        for (int code = 0; code < codes; ++code) {
+            const size_t run = size == 0 ? 1 + random() % 40 : random() % 41;
+            for (size_t k = 0; k < run; ++k) {
+                const uint8_t b = random() % 8 == 0 ? e : uint8_t(random() % 6);
+                stream.push_back(b);
+                if (b == e) stream.push_back(b);
+            }
+            size += run;
+            const size_t length = lengths[random() % (round % 2 ? 20 : 17)];
+            const bool repeat = random() % 6 == 0 && last + 1 <= size && !(length - 4 > 31 && ((length - 4) & 31) == 31);
+            const size_t distance = repeat ? last + 1 : random() % 3 ? 1 + random() % std::min<size_t>(size, 40)
+                                                                     : 1 + random() % size;
+            PutReference(stream, e, length, distance, repeat);
+            size += length;
+            last = distance;
+        }
+        std::vector<uint8_t> block = MakeLzBlock(uint32_t(size), e, stream);
+        for (int damage = 0; damage < 6; ++damage) {
+            std::vector<uint8_t> copy = block;
+            if (damage > 0) copy[9 + random() % stream.size()] ^= uint8_t(1 + random() % 255);
+            if (damage == 5) copy[0] ^= uint8_t(1 + random() % 8);   // another unpacked size
+            const std::optional<std::vector<uint8_t>> expected = ReferenceDecode(copy);
+            const uint32_t claimed = uint32_t(copy[0]) | uint32_t(copy[1]) << 8 | uint32_t(copy[2]) << 16;
+            std::vector<uint8_t> out(claimed + 64, 0xCD);
+            const int32_t got = DecodeLzBlock(copy.data(), copy.size(), out.data(), claimed);
+            ASSERT_EQ(got >= 0, expected.has_value()) << "round " << round << ", damage " << damage;
+            if (expected) {
+                ASSERT_EQ(std::vector<uint8_t>(out.begin(), out.begin() + got), *expected) << "round " << round;
+                ++decoded;
+            } else {
+                ++refused;
+            }
+            ASSERT_EQ(std::vector<uint8_t>(out.end() - 64, out.end()), std::vector<uint8_t>(64, 0xCD))
+                << "wrote past the unpacked size, round " << round << ", damage " << damage;
+        }
+    }
+    EXPECT_GT(decoded, 400);   // every undamaged block, and damaged ones that stay valid
+    EXPECT_GT(refused, 400);
 }
 
 }  // namespace
