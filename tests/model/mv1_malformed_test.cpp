@@ -8,6 +8,7 @@
 #include <fstream>
 #include <functional>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include "kit_model.h"
 #include "reader_test_support.h"
@@ -439,7 +440,9 @@ TEST(Mv1Malformed, KeysThatNoBytesBackAreRefused) {
 // The tool that inspects model files says no, with exit code 1, to every
 // malformed file, and prints the valid one.
 TEST(Mv1Malformed, Mv1dumpExitsWithOneForEveryMalformedFile) {
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / "vorlix_mv1dump_malformed";
+    // One folder per run: test runs in other build folders may go at the same time.
+    std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("vorlix_mv1dump_malformed_" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     auto run = [&](const std::vector<uint8_t>& bytes) {
         std::filesystem::path path = dir / "case.mv1";
