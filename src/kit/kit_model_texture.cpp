@@ -1,7 +1,11 @@
 // kit_model_texture.cpp - building a model texture's image from its colour
 // and alpha files (LoadModelTexture).
 #include "kit_model_base.h"
-#include "kit_file.h"   // ReadWholeFile
+#include "kit_file.h"   // ConvertCp932ToUtf8
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -19,10 +23,48 @@ DecodedImage MakeWhiteImage() {
     return image;
 }
 
+// Far above any texture file a model needs.
+constexpr off_t kMaxTextureFileBytes = off_t(64) << 20;
+
+// Texture paths come from model files, which may come from anywhere: a path
+// that names a device, a fifo or a directory, or a file over
+// kMaxTextureFileBytes, reads as a missing file, so a model cannot make the
+// loader read /dev/zero without end or wait on a pipe. The checks are made
+// on the opened file (a fifo opens without waiting), not on the name.
+int ReadTextureFromDisk(const std::string& path, std::string& bytes) {
+    const int fd = open(ConvertCp932ToUtf8(path.c_str()).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat info;
+    int result = -1;
+    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= kMaxTextureFileBytes) {
+        // Read to the end, one byte past the limit at most: a file that grew
+        // meanwhile is refused all the same.
+        bytes.resize(size_t(info.st_size) + 1);
+        size_t got = 0;
+        for (;;) {
+            if (got == bytes.size()) {
+                if (bytes.size() > size_t(kMaxTextureFileBytes)) break;
+                bytes.resize(std::min(bytes.size() * 2, size_t(kMaxTextureFileBytes) + 1));
+            }
+            const ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
+            if (n < 0) break;
+            if (n == 0) {
+                bytes.resize(got);
+                result = 0;
+                break;
+            }
+            got += size_t(n);
+        }
+    }
+    close(fd);
+    if (result != 0) bytes.clear();
+    return result;
+}
+
 int ReadTextureFile(const ModelTextureRequest& request, const std::string& path, std::string& bytes) {
     bytes.clear();
     if (request.reader) return request.reader(path.c_str(), bytes) == 0 ? 0 : -1;
-    return ReadWholeFile(path.c_str(), bytes);
+    return ReadTextureFromDisk(path, bytes);
 }
 
 bool EndsWithBmp(const std::string& path) {

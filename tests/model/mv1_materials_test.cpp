@@ -2,6 +2,9 @@
 // lights, and the paths textures are opened by.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -220,6 +223,58 @@ TEST(Mv1TextureFiles, TheKitsFileLayerServesTexturesBesideTheModel) {
     ASSERT_TRUE(m.ok()) << m.error;
     EXPECT_FALSE(m.base->textures[0].builtin);
     EXPECT_EQ(m.base->textures[0].image.rgba[1], 255);
+    std::filesystem::remove_all(dir);
+}
+
+// A model names its texture files itself, so it can name anything: what is
+// not a regular file of at most 64 MiB reads as missing (the built-in white
+// image) and is never read, so /dev/zero cannot keep the loader reading nor
+// a fifo keep it waiting.
+TEST(Mv1TextureFiles, OnlyRegularFilesOfATextureSizeAreRead) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("vorlix_mv1_texture_kinds_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir / "folder.bmp");
+    const std::vector<uint8_t> bmp = MakeBmp(1, 1, {{0, 255, 0, 255}});
+    std::ofstream(dir / "leaf.bmp", std::ios::binary).write(reinterpret_cast<const char*>(bmp.data()), long(bmp.size()));
+    ASSERT_EQ(mkfifo((dir / "pipe.bmp").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", dir / "zero.bmp");
+    std::filesystem::create_symlink(dir / "leaf.bmp", dir / "link.bmp");
+    // Sparse files: no disk is used for their zeros.
+    std::ofstream(dir / "huge.bmp").close();
+    std::filesystem::resize_file(dir / "huge.bmp", (64u << 20) + 1);
+    std::ofstream(dir / "limit.bmp").close();
+    std::filesystem::resize_file(dir / "limit.bmp", 64u << 20);
+
+    struct Case {
+        const char* path;
+        bool loads;     // the model loads (a file that is read but is no image fails it)
+        bool builtin;   // the texture is the built-in image
+    };
+    const Case cases[] = {
+        {"leaf.bmp", true, false},
+        {"link.bmp", true, false},    // a link to a regular file is that file
+        {"/dev/zero", true, true},
+        {"zero.bmp", true, true},     // a link to a device is the device
+        {"pipe.bmp", true, true},
+        {"folder.bmp", true, true},
+        {"huge.bmp", true, true},     // one byte over 64 MiB
+        {"limit.bmp", false, false},  // 64 MiB is read, and its zeros are no image
+    };
+    const std::string folder = dir.string();
+    for (const Case& c : cases) {
+        Mv1Builder b;
+        b.textures.resize(1);
+        b.textures[0].name = "Tex";
+        b.textures[0].colorPath = c.path;
+        ReadSettings settings;
+        settings.folder = folder.c_str();
+        ReadModel m;
+        Read(b.File(), m, settings);
+        ASSERT_EQ(m.ok(), c.loads) << c.path << ": " << m.error;
+        if (m.ok()) {
+            EXPECT_EQ(m.base->textures[0].builtin, c.builtin) << c.path;
+        }
+    }
     std::filesystem::remove_all(dir);
 }
 
