@@ -3,7 +3,7 @@
 // animation files (24 bones x 3 key sets, 30-100 keys, half of them packed),
 // all compressed as the content tool writes them. Reported beside the time
 // to only read the same bytes from disk, measured in the same run; and the
-// game's own 36 files when the build holds them.
+// game's own 36 files when the build holds them, loaded and only read.
 // "MB" counts file bytes per second; "s_per_file" the time per file of the set.
 #include <benchmark/benchmark.h>
 
@@ -137,21 +137,9 @@ const std::vector<std::string>& GameModelFiles() {
     return paths;
 }
 
-// The game's 36 files through LoadModelFile, disk included.
-void BM_LoadTheGamesFiles(benchmark::State& state) {
-    const std::vector<std::string>& paths = GameModelFiles();
-    if (paths.empty()) {
-        state.SkipWithError("the game's data/model is not built (the content tool writes it)");
-        return;
-    }
+void ReportGameFiles(benchmark::State& state, const std::vector<std::string>& paths) {
     size_t bytes = 0;
     for (const std::string& path : paths) bytes += std::filesystem::file_size(path);
-    for (auto _ : state)
-        for (const std::string& path : paths) {
-            ModelHandle model = LoadModelFile(path.c_str());
-            if (model < 0) state.SkipWithError(MV1LastReadError());
-            ReleaseModel(model);
-        }
     const double iterations = double(state.iterations());
     state.counters["MB"] = benchmark::Counter(double(bytes) * iterations / 1e6, benchmark::Counter::kIsRate);
     state.counters["s_per_file"] = benchmark::Counter(double(paths.size()) * iterations,
@@ -160,8 +148,41 @@ void BM_LoadTheGamesFiles(benchmark::State& state) {
     state.counters["file_KB"] = double(bytes) / 1024.0;
 }
 
+// The game's 36 files through LoadModelFile (read, unpack, build, complete).
+void BM_LoadTheGamesFiles(benchmark::State& state) {
+    const std::vector<std::string>& paths = GameModelFiles();
+    if (paths.empty()) {
+        state.SkipWithError("the game's data/model is not built (the content tool writes it)");
+        return;
+    }
+    for (auto _ : state)
+        for (const std::string& path : paths) {
+            ModelHandle model = LoadModelFile(path.c_str());
+            if (model < 0) state.SkipWithError(MV1LastReadError());
+            ReleaseModel(model);
+        }
+    ReportGameFiles(state, paths);
+}
+
+// Reading the same 36 files' bytes only: the floor under loading them.
+void BM_ReadTheGamesBytes(benchmark::State& state) {
+    const std::vector<std::string>& paths = GameModelFiles();
+    if (paths.empty()) {
+        state.SkipWithError("the game's data/model is not built (the content tool writes it)");
+        return;
+    }
+    std::string bytes;
+    for (auto _ : state)
+        for (const std::string& path : paths) {
+            if (ReadWholeFile(path.c_str(), bytes) != 0) state.SkipWithError("a file cannot be read");
+            benchmark::DoNotOptimize(bytes.data());
+        }
+    ReportGameFiles(state, paths);
+}
+
 }  // namespace
 
+BENCHMARK(BM_ReadTheGamesBytes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadTheGamesFiles)->Unit(benchmark::kMillisecond);
 // Argument: 0 the whole set of 36 files, 1 the 4 models, 2 the 32 animations.
 BENCHMARK(BM_ReadBytesFromDisk)->Arg(kAll)->Arg(kModels)->Arg(kAnimations)->Unit(benchmark::kMillisecond);
