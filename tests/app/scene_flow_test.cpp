@@ -12,7 +12,7 @@
 #include "fighters/camera.h"
 #include "fighters/player.h"
 #include "fighters/stages.h"
-#include "game_run.h"
+#include "support/game_run.h"
 #include "kit.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "fighters/boss.h"
 #include "fighters/camera.h"
 #include "fighters/player.h"
-#include "game_run.h"
+#include "support/game_run.h"
 #include "imgui_platform.h"
 #include "kit.h"
 #include "null/kit_null.h"

@@ -8,7 +8,7 @@
 #include "fighters/boss.h"
 #include "fighters/player.h"
 #include "fighters/stages.h"
-#include "game_run.h"
+#include "support/game_run.h"
 #include "kit.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // game_run.cpp - scripted runs of the real game with the call recorder.
-#include "game_run.h"
+#include "support/game_run.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -28,7 +28,7 @@ class PrivateWorkingFolder : public ::testing::Environment {
 public:
     void SetUp() override {
         home_ = std::filesystem::current_path();
-        folder_ = std::filesystem::temp_directory_path() / ("vorlix_app_test_" + std::to_string(getpid()));
+        folder_ = std::filesystem::temp_directory_path() / ("vorlix_game_test_" + std::to_string(getpid()));
         std::filesystem::remove_all(folder_);
         std::filesystem::create_directories(folder_);
         if (std::filesystem::exists(home_ / "data")) std::filesystem::create_directory_symlink(home_ / "data", folder_ / "data");
