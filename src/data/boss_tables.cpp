@@ -3,14 +3,14 @@
 // Each file is a Shift-JIS header line and a line of comma-separated numbers,
 // every line ended by CR LF. Reading is forgiving, because the files are edited
 // by hand: the first line is always skipped, every later line sets the columns
-// where it has a non-empty field, and a field that is not a number (or is too
-// large for a float) leaves its column as it was while reading goes on.
+// where it has a non-empty field, and a field that is not a finite number (too
+// large for a float, infinity, NaN) leaves its column as it was while reading
+// goes on.
 // Writing builds the whole file first and puts it in place with a rename, so a
 // save that fails part-way leaves the old table whole.
 #include "data/boss_tables.h"
 
 #include <array>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -72,16 +72,16 @@ auto CollColumns(Coll& c) {
 }
 
 // The longest numeric prefix after leading white space, as strtof reads it
-// (so "12abc" is 12 and "nan" and "inf" are numbers). False when the field does
-// not begin with a number or its value is too large for a float. A value too
-// small for a float is no fault: it becomes the nearest float, 0 or subnormal.
+// (so "12abc" is 12). False when the field does not begin with a number or its
+// value is not a finite float: too large, or written as infinity or NaN, which
+// would turn a health or a radius into something no rule can work with. A
+// value too small for a float is no fault: it becomes the nearest float, 0 or
+// subnormal.
 bool ParseField(const std::string& field, float& value) {
     const char* begin = field.c_str();
     char* end = nullptr;
-    errno = 0;
     const float parsed = std::strtof(begin, &end);
-    if (end == begin) return false;
-    if (errno == ERANGE && std::isinf(parsed)) return false;
+    if (end == begin || !std::isfinite(parsed)) return false;
     value = parsed;
     return true;
 }

@@ -85,8 +85,6 @@ void ExpectColumns(const std::array<float, N>& got, const std::array<float, N>& 
 }
 
 const StatusValues Preset = {1, 2, 3, 4, 5, 6, 7};
-const float Inf = INFINITY;
-const float NaN = NAN;
 
 // ---------------------------------------------------------------------------
 // SplitCsvLine
@@ -155,8 +153,8 @@ INSTANTIATE_TEST_SUITE_P(
         StatusCase{"NotANumberLeavesColumn", H + "abc,   ,-,.,e5,x1,1\r\n", {1, 2, 3, 4, 5, 6, 1}},
         StatusCase{"TooLargeLeavesColumn", H + "1e999,-1e999,3.5e38,1e39\r\n", {1, 2, 3, 4, 5, 6, 7}},
         StatusCase{"TooSmallBecomesZero", H + "1e-50,-1e-50\r\n", {0, -0.0f, 3, 4, 5, 6, 7}},
-        StatusCase{"InfinityAndNotANumberAreNumbers", H + "nan,inf,-INF,NAN(1),infinity\r\n",
-                   {NaN, Inf, -Inf, NaN, Inf, 6, 7}},
+        StatusCase{"InfinityAndNotANumberLeaveColumn", H + "nan,inf,-INF,NAN(1),infinity,-nan,8\r\n",
+                   {1, 2, 3, 4, 5, 6, 8}},
         StatusCase{"GarbageDoesNotStopTheRest", H + "abc,20\r\n1e999,,30\r\n", {1, 20, 30, 4, 5, 6, 7}},
         StatusCase{"ShiftJisValuesAreNotNumbers", H + "\x82\x50\x82\x4F,5\r\n", {1, 5, 3, 4, 5, 6, 7}}),
     [](const auto& info) { return std::string(info.param.name); });
