@@ -19,16 +19,6 @@
 #include "fighters/stages.h"
 #include "kit.h"
 
-SceneState sceneState = SceneState::Title;
-int fadeAlpha = 0;
-bool fadingOut = false;
-bool fadingIn = false;
-SceneState menuChoice = SceneState::Training;
-bool debugMode = false;
-float timeScale = 1.0f;
-float hitStopCounter = 0.0f;
-unsigned int runtimeRandomState = 1;
-
 // Fighters closer than this are pushed apart, and only then may the boss attack.
 static constexpr float SeparationDistance = 24.0f;
 // The boss entry's camera target sinks this much a frame before it moves in.

@@ -2,8 +2,4 @@
 // No behaviour yet: flying and turning arrive with the edit camera's own work.
 #include "editor/edit_camera.h"
 
-Vec3 editCameraPosition;
-Vec3 editCameraTarget;
-MousePoint lastMousePosition;
-
 void UpdateEditCamera() {}

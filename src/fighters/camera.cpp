@@ -4,18 +4,7 @@
 
 const float cameraSensitivity = 0.02f;
 const float cameraDistance = 30.0f;
-float cameraYaw = 0.0f;
-float cameraPitch = 0.0f;
-Vec3 cameraPosition;
-Vec3 cameraTarget;
-int shakeFrames = 0;
 const int shakeLength = 30;
-bool shaking = false;
-Vec3 entryGoalPosition;
-Vec3 entryGoalTarget;
-bool entryCameraDone = false;
-Player* cameraFollow = nullptr;
-CharacterBase* cameraLockTarget = nullptr;
 
 void ResetCamera() {}
 
