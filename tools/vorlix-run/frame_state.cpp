@@ -1,15 +1,10 @@
-// frame_state.cpp - the state line: written from the game's globals, read
-// back into fields.
+// frame_state.cpp - the state line: written from a snapshot of the game's
+// globals, read back into fields.
 #include "frame_state.h"
 
 #include <charconv>
 #include <cmath>
 
-#include "app/scene_flow.h"
-#include "app/title_screen.h"
-#include "fighters/boss.h"
-#include "fighters/camera.h"
-#include "fighters/player.h"
 
 namespace {
 
@@ -72,7 +67,7 @@ std::string TitleStepName(TitleStep step) {
 }
 
 // What both fighters print first: placement and animation.
-void WriteFighterBase(JsonWriter& out, CharacterBase& fighter) {
+void WriteFighterBase(JsonWriter& out, const CharacterBase& fighter) {
     out.Vector("position", fighter.position)
         .Float("rotation_y", fighter.rotation.y)
         .Int("state", fighter.state)
@@ -81,7 +76,7 @@ void WriteFighterBase(JsonWriter& out, CharacterBase& fighter) {
         .Float("speed", fighter.animationSpeed);
 }
 
-void WritePlayer(JsonWriter& out) {
+void WritePlayer(JsonWriter& out, const Player& player) {
     out.Open("player");
     WriteFighterBase(out, player);
     out.Int("bar", player.healthBar)
@@ -96,7 +91,7 @@ void WritePlayer(JsonWriter& out) {
         .Close();
 }
 
-void WriteBoss(JsonWriter& out) {
+void WriteBoss(JsonWriter& out, const Boss& boss) {
     out.Open("boss");
     WriteFighterBase(out, boss);
     out.Float("hp", boss.hp)
@@ -185,28 +180,28 @@ std::string FormatStateFloat(float value) {
     return std::string(buffer, end);
 }
 
-std::string FormatFrameState(int frame) {
+std::string FormatFrameState(int frame, const GameState& state) {
     JsonWriter out;
     out.Open()
         .Int("frame", frame)
-        .Raw("scene", SceneName(sceneState))
-        .Int("fade", fadeAlpha)
-        .Bool("fading_in", fadingIn)
-        .Bool("fading_out", fadingOut)
-        .Raw("menu_choice", SceneName(menuChoice))
-        .Raw("title_step", TitleStepName(titleStep))
-        .Int("blink", blinkAlpha)
-        .Float("time_scale", timeScale)
-        .Float("hit_stop", hitStopCounter)
-        .Bool("debug", debugMode);
+        .Raw("scene", SceneName(state.sceneState))
+        .Int("fade", state.fadeAlpha)
+        .Bool("fading_in", state.fadingIn)
+        .Bool("fading_out", state.fadingOut)
+        .Raw("menu_choice", SceneName(state.menuChoice))
+        .Raw("title_step", TitleStepName(state.titleStep))
+        .Int("blink", state.blinkAlpha)
+        .Float("time_scale", state.timeScale)
+        .Float("hit_stop", state.hitStopCounter)
+        .Bool("debug", state.debugMode);
     out.Open("camera")
-        .Vector("position", cameraPosition)
-        .Vector("target", cameraTarget)
-        .Float("yaw", cameraYaw)
-        .Float("pitch", cameraPitch)
+        .Vector("position", state.cameraPosition)
+        .Vector("target", state.cameraTarget)
+        .Float("yaw", state.cameraYaw)
+        .Float("pitch", state.cameraPitch)
         .Close();
-    WritePlayer(out);
-    WriteBoss(out);
+    WritePlayer(out, state.player);
+    WriteBoss(out, state.boss);
     out.Close();
     return out.Result();
 }
