@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/scene_flow.h"
+#include "app/game_state.h"
 #include "fighters/boss.h"
 #include "fighters/hit_tests.h"
 #include "fighters/player.h"
@@ -178,8 +178,7 @@ protected:
     void SetUp() override {
         if (!Exists("data/model/Player/Player.mv1") || !Exists("data/model/Boss/Boss.mv1"))
             GTEST_SKIP() << "the game's models are not generated in this build folder";
-        player = Player();
-        boss = Boss();
+        ResetGameGlobals();
         player.model.model = LoadModelFile("data/model/Player/Player.mv1");
         boss.model.model = LoadModelFile("data/model/Boss/Boss.mv1");
         ASSERT_GE(player.model.model, 0);
@@ -192,13 +191,11 @@ protected:
         player.swordRadius = 3.0f;
         Place(player, Vec3(0, 0, -80), 3.1415927f, 0.1f);
         Place(boss, Vec3(0, 0, 80), 0.0f, 0.3f);
-        debugMode = false;
     }
     void TearDown() override {
         ReleaseModel(player.model.model);
         ReleaseModel(boss.model.model);
         KitRecorder_Stop();
-        debugMode = false;
     }
 
     static void Place(CharacterBase& fighter, const Vec3& position, float facing, float scale) {

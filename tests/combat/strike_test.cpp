@@ -6,7 +6,7 @@
 #include <cmath>
 #include <limits>
 
-#include "app/scene_flow.h"
+#include "app/game_state.h"
 #include "fighters/boss.h"
 #include "fighters/combat.h"
 #include "fighters/player.h"
@@ -21,8 +21,7 @@ const float NaN = std::numeric_limits<float>::quiet_NaN();
 class StrikeTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        player = Player();
-        boss = Boss();
+        ResetGameGlobals();
         player.target = &boss;
         boss.target = &player;
         player.healthBar = 305;
