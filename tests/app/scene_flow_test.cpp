@@ -443,10 +443,11 @@ TEST_F(SceneFlowTest, F1TogglesTheDebugViewOnlyInTheBattle) {
 }
 
 // The duel's drawing: shadows bound around the fighters, the lock-on marker
-// over the boss, the arena's edge, and the hit flash set after the boss.
+// over the boss, the arena's edge, and the hit flash set after the boss. The
+// battle's boss update counts the timer down before the frame is drawn.
 TEST_F(SceneFlowTest, DuelDrawsTheMarkerTheArenaEdgeAndTheHitFlash) {
     struct Case { int timer; bool red; };
-    for (Case c : {Case{7, true}, Case{10, false}, Case{0, false}, Case{59, true}}) {
+    for (Case c : {Case{7, true}, Case{11, false}, Case{10, true}, Case{1, false}, Case{0, false}, Case{59, true}}) {
         SCOPED_TRACE(c.timer);
         ResetGameGlobals();
         GameRun run = RunGame(InputScript(), 2, [&](int frame) {
