@@ -106,6 +106,13 @@ void WriteBoss(JsonWriter& out, const Boss& boss) {
         .Int("flash", boss.hitFlashTimer)
         .Int("accumulator", boss.damageAccumulator)
         .Int("react_count", boss.reactCount)
+        .Float("attack_power", boss.attackPower)
+        .Float("window_start", boss.attackWindowStart)
+        .Float("window_end", boss.attackWindowEnd)
+        .Bool("hit_registered", boss.hitRegistered)
+        .Bool("loop", boss.loop)
+        .Bool("turn_direction", boss.turnDirection)
+        .Int("down_counter", boss.downCounter)
         .Close();
 }
 
