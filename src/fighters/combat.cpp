@@ -20,10 +20,6 @@ namespace {
 const float BlowOffGrace = 33.0f;
 // Updates of red flashing after a sword strike.
 const int HitFlashFrames = 60;
-// Right edges of the empty bars: the boss dies at its minimum, the player at
-// or below its own.
-const int BossBarEmpty = 100;
-const int PlayerBarEmpty = 5;
 // The combo's fourth strike blows the boss off.
 const int FinalComboStep = 4;
 // Frames the fighters' animations stand still after a sword strike.
@@ -43,7 +39,7 @@ void ClearBossAttacks() {
 void DamageBoss(float power) {
     const float hp = boss.hp;
     if (!(hp > 0.0f) || !std::isfinite(hp)) {
-        boss.healthBar = BossBarEmpty;
+        boss.healthBar = BossHealthBarEmpty;
         return;
     }
     const float ratio = power / hp;
@@ -78,8 +74,8 @@ void GoDownAfterReactions() {
 
 // The dead flag itself comes later, from the Death state, and ends the battle.
 void KillBossWhenBarRunsOut() {
-    if (boss.healthBar > BossBarEmpty || boss.dead) return;
-    boss.healthBar = BossBarEmpty;
+    if (boss.healthBar > BossHealthBarEmpty || boss.dead) return;
+    boss.healthBar = BossHealthBarEmpty;
     if (boss.IsAttacking()) {
         boss.attackWindowStart = -1.0f;
         boss.attackWindowEnd = -1.0f;
@@ -115,7 +111,7 @@ void ApplyPlayerHit() {
     boss.hitFlashTimer = HitFlashFrames;
     // A boss whose bar is at its minimum is dying: the strike still shows,
     // but takes nothing more.
-    if (boss.healthBar > BossBarEmpty) {
+    if (boss.healthBar > BossHealthBarEmpty) {
         const float power = player.attackPower;
         DamageBoss(power);
         AccumulateDamage(power);
@@ -126,7 +122,7 @@ void ApplyPlayerHit() {
     PlayStrikeEffect();
     hitStopCounter = HitStopFrames;
     timeScale = 0.0f;
-    if (player.comboStep == FinalComboStep && !boss.blownOff && !boss.down && boss.healthBar > BossBarEmpty)
+    if (player.comboStep == FinalComboStep && !boss.blownOff && !boss.down && boss.healthBar > BossHealthBarEmpty)
         BlowOffBoss();
 }
 
@@ -134,7 +130,7 @@ void ApplyBossHit() {
     if (player.invincible || player.gettingUp) return;
     if (player.target) {
         player.healthBar -= WholePoints(player.target->attackPower);
-        if (player.healthBar <= PlayerBarEmpty) {
+        if (player.healthBar <= PlayerHealthBarEmpty) {
             player.dead = true;
             player.ChangeState(PlayerState::Death);
         }
