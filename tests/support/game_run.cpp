@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/win_main.h"
+#include "null/kit_null.h"
 
 namespace {
 
@@ -42,6 +43,10 @@ private:
 
 GameRun RunGame(InputScript script, int maxFrames, const std::function<void(int)>& atFrameEnd) {
     GameRun run;
+    // The kit keeps the cursor and the window's place from one start to the
+    // next, as a desktop does; each run starts where a fresh process starts.
+    KitNull_SetMousePosition(0, 0);
+    KitNull_SetWindowOrigin(0, 0);
     ScenarioOptions options;
     options.maxFrames = maxFrames;
     KitRecorder_Start();
