@@ -113,6 +113,8 @@ void WriteBoss(JsonWriter& out, const Boss& boss) {
         .Bool("loop", boss.loop)
         .Bool("turn_direction", boss.turnDirection)
         .Int("down_counter", boss.downCounter)
+        .Int("effect", boss.effectInstance)
+        .Bool("effect_started", boss.effectStarted)
         .Close();
 }
 
