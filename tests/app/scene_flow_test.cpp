@@ -308,7 +308,7 @@ TEST_F(SceneFlowTest, BossEntryShakesOnceFor30Frames) {
     EXPECT_EQ(warp.state.cameraTarget.y, 30.0f);
     EXPECT_EQ(warp.state.cameraTarget.z, 80.0f);
     EXPECT_EQ(warp.state.cameraPosition.y, 25.0f);
-    EXPECT_EQ(warp.state.cameraPosition.z, -165.0f);   // the player's position + (0, 25, 35)
+    EXPECT_EQ(warp.state.cameraPosition.z, -45.0f);   // the player's start, where the gate sent it, + (0, 25, 35)
     EXPECT_TRUE(run.frames[secondEntry + 1].state.shaking);
     EXPECT_EQ(run.frames[secondEntry + 1].state.shakeFrames, 30);
     EXPECT_EQ(run.frames[secondEntry + 30].state.shakeFrames, 1);
@@ -450,11 +450,12 @@ TEST_F(SceneFlowTest, DuelDrawsTheMarkerTheArenaEdgeAndTheHitFlash) {
     for (Case c : {Case{7, true}, Case{11, false}, Case{10, true}, Case{1, false}, Case{0, false}, Case{59, true}}) {
         SCOPED_TRACE(c.timer);
         ResetGameGlobals();
-        GameRun run = RunGame(InputScript(), 2, [&](int frame) {
+        InputScript holdK;   // the player's update locks on only while K is held
+        holdK.At(0).Press(KEY_K);
+        GameRun run = RunGame(holdK, 2, [&](int frame) {
             if (frame != 0) return;
             PlaceFightersApart();
             sceneState = SceneState::Battle;
-            player.lockedOn = true;
             boss.hitFlashTimer = c.timer;
             boss.savedColor = FloatColor{0.5f, 0.25f, 0.125f, 1.0f};
             boss.model.model = 9;
