@@ -9,7 +9,6 @@
 #include <string>
 
 #include "app/win_main.h"
-#include "null/kit_null.h"
 
 namespace {
 
@@ -43,10 +42,6 @@ private:
 
 GameRun RunGame(InputScript script, int maxFrames, const std::function<void(int)>& atFrameEnd) {
     GameRun run;
-    // The kit keeps the cursor and the window's place from one start to the
-    // next, as a desktop does; each run starts where a fresh process starts.
-    KitNull_SetMousePosition(0, 0);
-    KitNull_SetWindowOrigin(0, 0);
     ScenarioOptions options;
     options.maxFrames = maxFrames;
     KitRecorder_Start();
