@@ -118,6 +118,37 @@ void WriteBoss(JsonWriter& out, const Boss& boss) {
         .Close();
 }
 
+void WriteCapsuleEnds(JsonWriter& out, const char* name, const CapsuleEnds& ends, float size) {
+    out.Open(name).Vector("top", ends.tip).Vector("under", ends.root).Float("size", size).Close();
+}
+
+// The edit mode: its camera, the test switch and the values the panel edits,
+// under the panel's own labels.
+void WriteEdit(JsonWriter& out, const GameState& state) {
+    const BossStatus& s = state.editStatus;
+    const BossColl& c = state.editColl;
+    out.Open("edit");
+    out.Open("camera")
+        .Vector("position", state.editCameraPosition)
+        .Vector("target", state.editCameraTarget)
+        .Close();
+    out.Bool("test", state.testRunning);
+    out.Open("status")
+        .Float("Hp", s.Hp)
+        .Float("LightAttackPower", s.LightAttackPower)
+        .Float("HeavyAttackPower", s.HeavyAttackPower)
+        .Float("ComboAttackPower", s.ComboAttackPower)
+        .Float("JumpAttackPower", s.JumpAttackPower)
+        .Float("MoveSpeed", s.MoveSpeed)
+        .Float("CollSize", s.CollSize)
+        .Close();
+    out.Open("coll").Float("Body", c.bodySize);
+    WriteCapsuleEnds(out, "fist", c.fist, c.fistSize);
+    WriteCapsuleEnds(out, "claw", c.claw, c.clawSize);
+    out.Close();
+    out.Close();
+}
+
 // ---- Reading -------------------------------------------------------------------
 
 class FieldReader {
@@ -211,6 +242,7 @@ std::string FormatFrameState(int frame, const GameState& state) {
         .Close();
     WritePlayer(out, state.player);
     WriteBoss(out, state.boss);
+    WriteEdit(out, state);
     out.Close();
     return out.Result();
 }
