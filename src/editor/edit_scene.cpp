@@ -11,6 +11,7 @@
 #include "editor/edit_camera.h"
 #include "editor/edit_mode.h"
 #include "fighters/boss.h"
+#include "fighters/hit_tests.h"
 #include "fighters/player.h"
 #include "kit.h"
 
@@ -49,27 +50,11 @@ void DrawGrid() {
         DrawWorldLine(Vec3(-gridHalfSize, 0.0f, z), Vec3(gridHalfSize, 0.0f, z), white);
 }
 
-// A point of the frame (row-vector matrix: rows 0-2 are the axes, row 3 the origin).
-Vec3 FramePoint(const Matrix4& m, const Vec3& p) {
-    return Vec3(p.x * m.m[0][0] + p.y * m.m[1][0] + p.z * m.m[2][0] + m.m[3][0],
-                p.x * m.m[0][1] + p.y * m.m[1][1] + p.z * m.m[2][1] + m.m[3][1],
-                p.x * m.m[0][2] + p.y * m.m[1][2] + p.z * m.m[2][2] + m.m[3][2]);
-}
-
-// An offset along the frame's axes (no origin).
-Vec3 FrameOffset(const Matrix4& m, const Vec3& d) {
-    return Vec3(d.x * m.m[0][0] + d.y * m.m[1][0] + d.z * m.m[2][0],
-                d.x * m.m[0][1] + d.y * m.m[1][1] + d.z * m.m[2][1],
-                d.x * m.m[0][2] + d.y * m.m[1][2] + d.z * m.m[2][2]);
-}
-
-// A hand capsule: the root a point of the hand frame, the tip the offset from
-// the root along the hand's axes.
+// A hand capsule built as the boss's own hit tests build it, from the values
+// being edited.
 void DrawHandCapsule(ModelHandle model, const char* frameName, const CapsuleEnds& ends, float size, PackedColor color) {
-    const Matrix4 hand = GetFrameWorldMatrix(model, FindModelFrame(model, frameName));
-    const Vec3 root = FramePoint(hand, ends.root);
-    const Vec3 tip = root + FrameOffset(hand, ends.tip);
-    DrawCapsule(root, tip, size, capsuleDivisions, color, color, 0);
+    const Capsule c = HandCapsule(FrameMatrix(model, frameName), ends, size);
+    DrawCapsule(c.start, c.end, c.radius, capsuleDivisions, color, color, 0);
 }
 
 // The test's buttons start a strike at once, whatever the boss is doing.
@@ -138,8 +123,8 @@ void DrawEditScene() {
 
 void DrawAttackCapsules() {
     const ModelHandle model = editBoss->model.model;
-    DrawHandCapsule(model, "mixamorig:RightHand", editColl.fist, editColl.fistSize, PackColor(255, 0, 0));
-    DrawHandCapsule(model, "mixamorig:LeftHand", editColl.claw, editColl.clawSize, PackColor(0, 255, 0));
+    DrawHandCapsule(model, RightHandFrameName, editColl.fist, editColl.fistSize, PackColor(255, 0, 0));
+    DrawHandCapsule(model, LeftHandFrameName, editColl.claw, editColl.clawSize, PackColor(0, 255, 0));
 }
 
 void UpdateAttackTest() {
