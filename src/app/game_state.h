@@ -118,7 +118,7 @@
 // clang-format on
 
 // A copy of every listed global, under the global's own name: a test reads
-// state.player.runSpeed or state.keyState[KEY_INPUT_K]. Pointers are copied
+// state.player.runSpeed or state.keyState[KEY_K]. Pointers are copied
 // as pointers and still point at the live globals.
 struct GameState {
 #define VORLIX_STATE_MEMBER(type, name, ...) std::type_identity_t<type> name{__VA_ARGS__};
