@@ -88,6 +88,14 @@ void WritePlayer(JsonWriter& out, const Player& player) {
         .Bool("blown_off", player.blownOff)
         .Bool("getting_up", player.gettingUp)
         .Bool("locked_on", player.lockedOn)
+        .Float("run_speed", player.runSpeed)
+        .Float("attack_power", player.attackPower)
+        .Float("window_start", player.attackWindowStart)
+        .Float("window_end", player.attackWindowEnd)
+        .Float("chain_start", player.chainWindowStart)
+        .Float("chain_end", player.chainWindowEnd)
+        .Bool("hit_registered", player.hitRegistered)
+        .Bool("loop", player.loop)
         .Close();
 }
 
