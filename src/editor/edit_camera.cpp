@@ -64,7 +64,10 @@ void UpdateEditCamera() {
     editCameraPosition += move;
     editCameraTarget += move;
 
-    if (ReadMouseButtons() & MOUSE_INPUT_LEFT) {
+    // A still cursor leaves the target exactly where it is (position + (target
+    // - position) is not always the target in floats).
+    const bool cursorMoved = dx != 0.0f || dy != 0.0f;
+    if ((ReadMouseButtons() & MOUSE_INPUT_LEFT) && cursorMoved) {
         Vec3 d = editCameraTarget - editCameraPosition;
         d = TurnColumn(MakeYRotation(turnPerPixel * dx), d);
         d = LimitPitch(TurnColumn(MakeAxisRotation(right, turnPerPixel * dy), d), d);
