@@ -4,6 +4,8 @@
 // the capsule shows on the next frame.
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -46,6 +48,7 @@ TEST(EditScreen, EditModeShowsSceneAndPanelBesideTheWindow) {
     // first frame in which the edit mode has faded in.
     int ready = -1;
     int windows = -1, panelX = 0, panelY = 0, panelW = 0, panelH = 0, gameX = 0, gameY = 0;
+    int displayX = 0, displayW = 0;
     float sizeAtCapture = 0.0f, sizeAfter = 0.0f;
     KitGlTest_SetFrameHook([&](int frame) {
         if (frame == 0) PinLoadedLibraries();
@@ -67,6 +70,10 @@ TEST(EditScreen, EditModeShowsSceneAndPanelBesideTheWindow) {
             windows = KitGlTest_PanelWindowCount();
             KitGlTest_GetPanelWindowRect(0, &panelX, &panelY, &panelW, &panelH);
             GetWindowOrigin(&gameX, &gameY);
+            SDL_Rect display{};
+            SDL_GetDisplayBounds(0, &display);
+            displayX = display.x;
+            displayW = display.w;
         }
         // The typed size lands during the panel drawing of frame t = 9, after
         // that frame's capsules: t = 9 still shows the old size, t = 10 the new.
@@ -95,6 +102,10 @@ TEST(EditScreen, EditModeShowsSceneAndPanelBesideTheWindow) {
     EXPECT_EQ(panelY, gameY);
     EXPECT_EQ(panelW, 500);
     EXPECT_EQ(panelH, 800);
+    // The game window opens where the panel beside it lies whole on the
+    // display (xvfb-run's screen here), so nobody hunts for it off the edge.
+    EXPECT_GE(panelX, displayX);
+    EXPECT_LE(panelX + panelW, displayX + displayW) << "display " << displayW << " wide";
 
     DecodedImage view, panelImage, beforeImage, afterImage;
     ASSERT_EQ(DecodeImageFile(scene.c_str(), view), 0);
