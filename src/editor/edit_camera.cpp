@@ -14,9 +14,10 @@ namespace {
 
 const float flySpeed = 0.8f;        // world units per frame for each held key
 const float turnPerPixel = 0.005f;  // radians of turn per pixel of cursor travel
-// The view's up direction is the world's y axis, so a view straight up or
-// down has no right axis: the tilt stops this far from vertical.
 const float pi = 3.14159265f;
+// The view's up direction is the world's y axis, so a view straight up or
+// down has no right axis (and spreads NaN through the view): the tilt stops
+// 1 degree short of vertical.
 const float maxPitch = 89.0f * pi / 180.0f;
 
 // d as a column vector through the upper 3 x 3 block: component i is the sum
