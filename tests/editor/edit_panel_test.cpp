@@ -176,6 +176,7 @@ TEST_F(EditPanelTest, CapsuleSlidersLiveInTheirOwnTrees) {
     script.At(63).TypePanel("Edit Mode/Collision/Claw/TopY", "9");   // lands in 64
     script.At(70).PressPanel("Edit Mode/Collision");                 // closed again
     script.At(71).TypePanel("Edit Mode/Collision/Fist/TopY", "8");   // not drawn: nothing
+    script.At(76).PressPanel("Edit Mode/StartTest");                 // the requests go on
     GameRun run = RunGame(script, 80);
 
     const BossColl& before = run.frames[62].state.editColl;
@@ -183,6 +184,8 @@ TEST_F(EditPanelTest, CapsuleSlidersLiveInTheirOwnTrees) {
     EXPECT_EQ(typed.claw.tip.y, 9.0f);
     EXPECT_EQ(typed.fist.tip.y, before.fist.tip.y);
     EXPECT_EQ(run.frames[79].state.editColl.fist.tip.y, before.fist.tip.y);
+    EXPECT_FALSE(run.frames[75].state.testRunning);
+    EXPECT_TRUE(run.frames[76].state.testRunning);
 }
 
 // The panel sits 1280 pixels right of the game window's corner in every
