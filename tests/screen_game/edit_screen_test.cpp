@@ -1,7 +1,7 @@
 // The edit mode in a real window: the grid, the axes, both fighters and the
 // red and green hand capsules in the game window, the "Edit Mode" panel in a
-// window of its own beside it with a red title bar, and a slider change that
-// the capsule shows on the next frame.
+// window of its own beside it with a red title bar that follows the game
+// window, and a slider change that the capsule shows on the next frame.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -49,6 +49,7 @@ TEST(EditScreen, EditModeShowsSceneAndPanelBesideTheWindow) {
     int ready = -1;
     int windows = -1, panelX = 0, panelY = 0, panelW = 0, panelH = 0, gameX = 0, gameY = 0;
     int displayX = 0, displayW = 0;
+    int movedPanelX = 0, movedPanelY = 0, movedGameX = 0, movedGameY = 0;
     float sizeAtCapture = 0.0f, sizeAfter = 0.0f;
     KitGlTest_SetFrameHook([&](int frame) {
         if (frame == 0) PinLoadedLibraries();
@@ -86,6 +87,15 @@ TEST(EditScreen, EditModeShowsSceneAndPanelBesideTheWindow) {
             sizeAfter = editColl.fistSize;
             KitTest_CaptureNextFrame(after.c_str());
         }
+        // The game window moves; the panel's window follows it.
+        if (t == 10) {
+            auto* window = static_cast<SDL_Window*>(GetWindowHandle());
+            SDL_SetWindowPosition(window, gameX + 40, gameY + 30);
+        }
+        if (t == 13) {
+            KitGlTest_GetPanelWindowRect(0, &movedPanelX, &movedPanelY, nullptr, nullptr);
+            GetWindowOrigin(&movedGameX, &movedGameY);
+        }
         if (t == 14) KitGlTest_SetKey(KEY_BACK, true);
     });
     const int code = WinMain();
@@ -106,6 +116,11 @@ TEST(EditScreen, EditModeShowsSceneAndPanelBesideTheWindow) {
     // display (xvfb-run's screen here), so nobody hunts for it off the edge.
     EXPECT_GE(panelX, displayX);
     EXPECT_LE(panelX + panelW, displayX + displayW) << "display " << displayW << " wide";
+
+    EXPECT_EQ(movedGameX, gameX + 40);
+    EXPECT_EQ(movedGameY, gameY + 30);
+    EXPECT_EQ(movedPanelX, movedGameX + 1280);
+    EXPECT_EQ(movedPanelY, movedGameY);
 
     DecodedImage view, panelImage, beforeImage, afterImage;
     ASSERT_EQ(DecodeImageFile(scene.c_str(), view), 0);
