@@ -27,9 +27,9 @@ namespace {
 // escape it finds lies within them.
 constexpr size_t kChunk = 16;
 constexpr size_t kStreamMargin = kChunk + 8;
-// A literal step writes 16 bytes. A chunked back-reference writes at least
-// 32 bytes and at most 15 past its end, so it needs its length + 2 x kChunk
-// of room.
+// A literal step writes 16 bytes. A chunked back-reference may write 32
+// bytes from its start however short it is, and up to 15 past its end when
+// longer, so it needs its length + 2 x kChunk of room.
 constexpr size_t kOutputMargin = kChunk;
 constexpr size_t kChunkedCopyRoom = 2 * kChunk;
 // Longer back-references go through CopyRun, whose block copies cost less
@@ -77,11 +77,11 @@ uint64_t Load64(const uint8_t* p) {
 }
 
 // The same result as CopyRun for length <= kChunkedCopyMax, writing up to
-// kChunkedCopyRoom bytes past the run; needs 8 bytes before out. A chunk read from
-// distance >= its width back only sees bytes that are already final. A
-// distance below 8 is never read back from the run: its pattern is spread
-// over a word, and each next word is the same pattern begun 8 mod distance
-// bytes further on.
+// kChunkedCopyRoom bytes past the run; needs 8 bytes before out. A chunk
+// read from distance >= its width back only sees bytes that are already
+// final. A distance below 8 is never read back from the run: its pattern is
+// spread over a word, and each next word is the same pattern begun
+// 8 mod distance bytes further on.
 void CopyRunChunked(uint8_t* out, size_t distance, size_t length) {
     uint8_t* const stop = out + length;
     if (distance >= 16) {
