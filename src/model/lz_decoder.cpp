@@ -198,6 +198,14 @@ int32_t DecodeLzBlock(const void* block, size_t available, void* output, size_t 
             if (mask == 0) {
                 in += kChunk;
                 out += kChunk;
+                // A long run (incompressible bytes hold an escape about every
+                // 256): the library's search and copy go at memory speed.
+                const size_t limit = std::min(size_t(end - in), size_t(outEnd - out));
+                const void* hit = std::memchr(in, escape, limit);
+                const size_t rest = hit ? size_t(static_cast<const uint8_t*>(hit) - in) : limit;
+                std::memcpy(out, in, rest);
+                in += rest;
+                out += rest;
                 continue;
             }
             // The run ends at an escape within the 16 bytes; its code
