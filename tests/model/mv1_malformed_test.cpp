@@ -403,7 +403,7 @@ TEST(Mv1Malformed, DamagedCompressedBodies) {
     };
     const Case cases[] = {
         {"cut in the header", [](std::vector<uint8_t>& f) { f.resize(10); }, "cut short"},
-        {"cut in the stream", [](std::vector<uint8_t>& f) { f.resize(f.size() - 10); }, "claims"},
+        {"cut in the stream", [](std::vector<uint8_t>& f) { f.erase(f.end() - 10, f.end()); }, "claims"},
         {"a reference before the start", [](std::vector<uint8_t>& f) { f[4 + 9] = 0xFF, f[4 + 10] = 0x00, f[4 + 11] = 9; },
          "damaged"},
         {"an unpacked size the stream cannot reach",
