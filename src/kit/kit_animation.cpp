@@ -2,7 +2,7 @@
 // weighted blend of animated frames.
 #include "kit_animation.h"
 #include "kit_math.h"
-#include "kit_model_base.h"   // MakeFrameRestMatrix, ModelFrame
+#include "model_services.h"   // MakeFrameRestMatrix, ModelFrame
 
 #include <algorithm>
 #include <cmath>

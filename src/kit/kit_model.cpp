@@ -10,11 +10,11 @@
 #include "kit_animation.h"     // key evaluation and blending
 #include "kit_backend.h"
 #include "kit_file.h"          // ReadWholeFile
-#include "kit_handles.h"
+#include "handle_table.h"
 #include "kit_math.h"
-#include "kit_model_base.h"
+#include "model_services.h"
 #include "kit_model_pose.h"
-#include "model/mv1_reader.h"  // the model formats the kit reads
+#include "mv1_reader.h"  // the model formats the kit reads
 
 #include <algorithm>
 #include <cmath>
@@ -194,6 +194,13 @@ void DetachAnimationsOf(ModelHandle source) {
     });
 }
 
+// The backend's copies of a base (vertex buffers, textures) go before the
+// base, so a later base in the same slot never draws with them.
+void ReleaseBase(ModelBaseHandle base) {
+    if (GetModelBase(base)) Backend_ReleaseModelBase(base);
+    ReleaseHandle(HANDLE_KIND_MODEL_BASE, base);
+}
+
 }  // namespace
 
 // Loading -------------------------------------------------------------------
@@ -231,7 +238,7 @@ ModelHandle LoadModelFile(const char* path) {
         PrepareInstance(*instance);
         return g_models.Create(std::move(instance));
     } catch (const std::bad_alloc&) {
-        ReleaseHandle(HANDLE_KIND_MODEL_BASE, baseHandle);
+        ReleaseBase(baseHandle);
         return -1;
     }
 }
@@ -241,7 +248,7 @@ int ReleaseModel(ModelHandle model) {
     ModelInstance* instance = GetInstance(model);
     if (!instance) return -1;
     DetachAnimationsOf(model);
-    ReleaseHandle(HANDLE_KIND_MODEL_BASE, instance->baseHandle);
+    ReleaseBase(instance->baseHandle);
     return g_models.Release(model);
 }
 

@@ -11,7 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "kit/kit_model_base.h"
+#include "model_services.h"
 
 // The kit's model-loading settings as one load sees them; the defaults are
 // the values every load of the game carries.

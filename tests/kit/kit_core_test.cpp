@@ -7,7 +7,7 @@
 #include <string>
 
 #include "kit.h"
-#include "kit_handles.h"
+#include "handle_table.h"
 #include "kit_test.h"
 
 namespace {

@@ -14,7 +14,7 @@
 // go in the order they came.
 #include "gl_model_internal.h"
 #include "kit_math.h"
-#include "kit_model_base.h"   // the model data and its vertex kinds
+#include "model_services.h"   // the model data and its vertex kinds
 
 #include <algorithm>
 #include <array>

@@ -1,9 +1,8 @@
-// kit_model_base.cpp - the model-base handle table and the kit operations
-// that the model reader calls: paths, normals, tangents, rest matrices.
-#include "kit_model_base.h"
-#include "kit_backend.h"   // Backend_ReleaseModelBase
+// model_base.cpp - the model-base handle table and the services the model
+// reader calls on a base: paths, normals, tangents, rest matrices.
+#include "model_services.h"
 #include "kit_file.h"      // ConvertCp932ToUtf8, ConvertUtf8ToCp932
-#include "kit_handles.h"
+#include "handle_table.h"
 #include "kit_math.h"
 
 #include <algorithm>
@@ -59,7 +58,6 @@ int CreateHandle(KitHandleKind kind, int /*async*/) {
 
 int ReleaseHandle(KitHandleKind kind, int handle) {
     if (kind != HANDLE_KIND_MODEL_BASE) return -1;
-    if (g_modelBases.Get(handle)) Backend_ReleaseModelBase(handle);   // the drawing's copies go with it
     return g_modelBases.Release(handle);
 }
 
