@@ -311,6 +311,7 @@ float GetAnimationLength(ModelHandle model, int attachIndex) {
 }
 
 int SetAnimationTime(ModelHandle model, int attachIndex, float time) {
+    KitRecord("SetAnimationTime", {double(model), double(attachIndex), time});
     ModelInstance* instance = GetInstance(model);
     AnimationAttachment* attachment = GetAttachment(instance, attachIndex);
     if (!attachment) return -1;
@@ -324,6 +325,7 @@ int SetAnimationTime(ModelHandle model, int attachIndex, float time) {
 }
 
 int SetAnimationWeight(ModelHandle model, int attachIndex, float weight) {
+    KitRecord("SetAnimationWeight", {double(model), double(attachIndex), weight});
     ModelInstance* instance = GetInstance(model);
     AnimationAttachment* attachment = GetAttachment(instance, attachIndex);
     if (!attachment) return -1;
