@@ -160,9 +160,7 @@ void UpdateSkinning(ModelInstance& instance) {
     const ModelBase& base = *instance.base;
     for (size_t b = 0; b < base.skinBones.size(); ++b) {
         const ModelSkinBone& bone = base.skinBones[b];
-        Matrix4 offset = IdentityMatrix();
-        for (int row = 0; row < 4; ++row)
-            for (int col = 0; col < 3; ++col) offset.m[row][col] = bone.offsetMatrix[size_t(row * 3 + col)];
+        const Matrix4 offset = ExpandMatrix4x3(bone.offsetMatrix.data());
         instance.skinMatrices[b] = bone.frame >= 0 && size_t(bone.frame) < instance.worldMatrices.size()
                                        ? MultiplyAffine(offset, instance.worldMatrices[size_t(bone.frame)])
                                        : offset;

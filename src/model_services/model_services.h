@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <string>
 
+#include "kit_math.h"    // NormalizeVector
 #include "model_base.h"
 
 // Handles -------------------------------------------------------------------
@@ -93,8 +94,7 @@ struct ModelTextureResult {
 int LoadModelTexture(const ModelTextureRequest& request, ModelTextureResult& result);
 
 // Geometry ---------------------------------------------------------------------
-// v / |v|, or (-1, -1, -1) when the squared length is below 1e-7.
-KitVector NormalizeVector(KitVector v);
+// (NormalizeVector, the model data's unit-vector rule, is the kit's math.)
 
 // Tangents and binormals of the mesh's vertices from its positions and first
 // UV set, written into its frame's normals (orthogonal to each normal).
