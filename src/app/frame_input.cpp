@@ -5,11 +5,6 @@
 
 #include "kit.h"
 
-char keyState[KeyTableSize] = {};
-char prevKeyState[KeyTableSize] = {};
-bool mouseLeft = false;
-bool prevMouseLeft = false;
-
 void TakeInputSnapshot() {
     ReadKeyboard(keyState);
     mouseLeft = (ReadMouseButtons() & MOUSE_INPUT_LEFT) != 0;

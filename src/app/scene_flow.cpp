@@ -19,16 +19,6 @@
 #include "fighters/stages.h"
 #include "kit.h"
 
-SceneState sceneState = SceneState::Title;
-int fadeAlpha = 0;
-bool fadingOut = false;
-bool fadingIn = false;
-SceneState menuChoice = SceneState::Training;
-bool debugMode = false;
-float timeScale = 1.0f;
-float hitStopCounter = 0.0f;
-unsigned int runtimeRandomState = 1;
-
 // Fighters closer than this are pushed apart, and only then may the boss attack.
 static constexpr float SeparationDistance = 24.0f;
 // The boss entry's camera target sinks this much a frame before it moves in.
@@ -257,38 +247,13 @@ void UpdateScene() {
 
 // ---- Return to the title -----------------------------------------------------
 
-// The boss back at the start of a duel. The collision table, the scale, the
-// saved colour, the effects, the hit-flash timer and the react and attack
-// flags keep their values; the battle's first update clears those flags.
-static void ResetBossForDuel() {
-    boss.position = Vec3(0.0f, 50.0f, 80.0f);
-    boss.rotation = Vec3(0.0f, 0.0f, 0.0f);
-    ReadBossStatus(BossStatusPath, boss.status);
-    boss.hp = boss.status.Hp;
-    boss.healthBar = 1180;
-    boss.downCounter = 0;
-    boss.damageAccumulator = 0;
-    boss.reactCount = 0;
-    boss.attackWindowStart = 0.0f;
-    boss.attackWindowEnd = 0.0f;
-    boss.shakeRequest = false;
-    boss.down = false;
-    boss.dead = false;
-    boss.turnDirection = false;
-    // Emptied slots make the entry jump start without a cross-fade.
-    boss.animations.EmptySlots();
-    boss.ChangeState(BossState::EntryJump);
-    boss.animationSpeed = 0.3f;
-    boss.effectStarted = false;
-}
-
 void ResetToTitle() {
     menuChoice = SceneState::Training;
     sceneState = SceneState::Title;
     titleStep = TitleStep::PressEnter;
     LoadStage();
     ResetPlayer();
-    ResetBossForDuel();
+    ResetBossForDuel(boss);
     ResetCamera();
     timeScale = 1.0f;
     hitStopCounter = 0.0f;

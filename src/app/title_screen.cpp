@@ -8,10 +8,6 @@
 #include "fighters/player.h"
 #include "kit.h"
 
-TitleStep titleStep = TitleStep::PressEnter;
-int blinkAlpha = 255;
-bool blinkRising = false;
-
 static constexpr int BlinkStep = 8;
 
 // Runs 255, 247, ..., 7, -1, 7, ..., 255: 32 frames down and 32 up. The

@@ -21,10 +21,6 @@
 #include "imgui_platform.h"
 #include "kit.h"
 
-ShadowMapHandle shadowMap = -1;
-ImageHandle targetMarker = 0;
-ImageHandle titleLogo = 0;
-
 static constexpr int ScreenWidth = 1280;
 static constexpr int ScreenHeight = 720;
 static constexpr int LetterboxHeight = 50;

@@ -7,15 +7,21 @@
 // large for a float, infinity, NaN) leaves its column as it was while reading
 // goes on.
 // Writing builds the whole file first and puts it in place with a rename, so a
-// save that fails part-way leaves the old table whole.
+// save that fails part-way, or a power cut, leaves the old table whole.
 #include "data/boss_tables.h"
 
 #include <array>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <span>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "data/telops.h"  // ReadTextLines: the caption file's line rules are the tables' too
 
@@ -97,10 +103,61 @@ void ReadTable(const std::string& path, std::span<float* const> columns) {
     }
 }
 
+// Writes all of contents at the file's current offset; false on any short
+// or failed write (a full disk, a size limit).
+bool WriteAll(int fd, const std::string& contents) {
+    size_t done = 0;
+    while (done < contents.size()) {
+        const ssize_t n = ::write(fd, contents.data() + done, contents.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += size_t(n);
+    }
+    return true;
+}
+
+// Makes a folder's entries (a rename into it) durable.
+void SyncFolder(const std::filesystem::path& folder) {
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+// A file-size limit makes the kernel send SIGXFSZ, which would end the game
+// on a Save; while it is ignored the write simply fails.
+class FileSizeSignalIgnored {
+public:
+    FileSizeSignalIgnored() {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        ::sigaction(SIGXFSZ, &ignore, &saved_);
+    }
+    ~FileSizeSignalIgnored() { ::sigaction(SIGXFSZ, &saved_, nullptr); }
+    FileSizeSignalIgnored(const FileSizeSignalIgnored&) = delete;
+    FileSizeSignalIgnored& operator=(const FileSizeSignalIgnored&) = delete;
+
+private:
+    struct sigaction saved_ {};
+};
+
+// The last resort of a folder that refuses new files: the old bytes are
+// overwritten where they are, as a plain save would.
+void OverwriteInPlace(const std::filesystem::path& target, const std::string& contents) {
+    const int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    if (WriteAll(fd, contents) && ::ftruncate(fd, off_t(contents.size())) == 0) ::fsync(fd);
+    ::close(fd);
+}
+
 // Replaces the file at path with contents, all or nothing: the bytes go to a
-// temporary file beside it, which is renamed over the old file only once it
-// is written and closed. An old file that cannot be opened for writing (read
-// only, or a folder) is left alone, as a direct overwrite would have left it.
+// new temporary file beside it (a name of its own, never a user's file), which
+// reaches the disk before it is renamed over the old file, and the folder
+// reaches the disk after the rename. A power cut at any moment leaves the old
+// table or the new one, whole. An old file that cannot be opened for writing
+// (read only, or a folder) is left alone, as a direct overwrite would have
+// left it.
 void ReplaceFile(const std::string& path, const std::string& contents) {
     namespace fs = std::filesystem;
     std::error_code error;
@@ -110,30 +167,43 @@ void ReplaceFile(const std::string& path, const std::string& contents) {
         target = fs::canonical(target, error);
         if (error) return;
     }
-    const bool existed = fs::exists(target, error);
+    struct stat old {};
+    const bool existed = ::stat(target.c_str(), &old) == 0;
     if (existed) {
-        std::FILE* probe = std::fopen(target.c_str(), "ab");  // "a" never truncates
-        if (!probe) return;
-        std::fclose(probe);
+        const int probe = ::open(target.c_str(), O_WRONLY | O_CLOEXEC);   // opens, never truncates
+        if (probe < 0) return;
+        ::close(probe);
     }
 
-    fs::path temp = target;
-    temp += ".tmp";
-    std::FILE* file = std::fopen(temp.c_str(), "wb");
-    if (!file) return;  // e.g. the folder is missing or read-only
-    bool ok = std::fwrite(contents.data(), 1, contents.size(), file) == contents.size();
-    ok = std::fclose(file) == 0 && ok;
-    if (ok && existed) {
-        // The new file keeps the old one's permissions.
-        const fs::file_status old = fs::status(target, error);
-        if (!error) fs::permissions(temp, old.permissions(), error);
-        error.clear();
+    const FileSizeSignalIgnored quietSizeLimit;
+    std::string temp = target.string() + ".XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0) {
+        // The folder takes no new file (read only, or missing).
+        if (existed) OverwriteInPlace(target, contents);
+        return;
     }
+    // The new table keeps the old one's permissions, or gets those of a plainly
+    // created file.
+    mode_t mode = 0;
+    if (existed) {
+        mode = old.st_mode & 07777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    bool ok = ::fchmod(fd, mode) == 0 && WriteAll(fd, contents) && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    const fs::path folder = target.parent_path();
     if (ok) {
-        fs::rename(temp, target, error);
-        ok = !error;
+        SyncFolder(folder);
+        ok = ::rename(temp.c_str(), target.c_str()) == 0;
     }
-    if (!ok) fs::remove(temp, error);
+    if (ok)
+        SyncFolder(folder);
+    else
+        ::unlink(temp.c_str());
 }
 
 void WriteTable(const std::string& path, const char* header, std::span<const float* const> columns) {

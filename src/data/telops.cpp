@@ -20,14 +20,6 @@
 #include <cstring>
 #include <filesystem>
 
-std::vector<std::string> telops;
-int telopIndex = 0;
-int telopBytePos = 0;
-int telopFrameCounter = 0;
-char telopText[TelopRows][TelopColumns * 2 + 1] = {};
-int telopColumn = 0;
-int telopRow = 0;
-
 namespace {
 
 constexpr int TelopFramesPerStep = 11;

@@ -10,6 +10,11 @@
 #include "effects.h"
 #include "fighters/character_base.h"
 
+// The boss's health bar: its right edge in screen pixels, full at the right,
+// empty where the bar's box begins.
+inline constexpr int BossHealthBarFull = 1180;
+inline constexpr int BossHealthBarEmpty = 100;
+
 // The boss's states, in the order their animations are loaded. Run, Jump and
 // Guard are loaded but never entered.
 namespace BossState {
@@ -81,7 +86,19 @@ public:
     bool CanSeeTarget();
     // Starts a light, heavy or combo attack by a random roll weighted by the HP left.
     void ChooseAttack();
+
+    // The attacks themselves, with their powers and windows; the state machine
+    // starts them after a wind-up or a down, the edit mode's buttons at once.
+    void StartLightStrike();
+    void StartHeavyStrike();
+    // Plays the danger effect at the boss as a warning.
+    void StartComboAttack();
+    void StartTurnAttack();
 };
 
 // The one boss, built before the entry point runs (see global_objects.cpp).
 extern Boss boss;
+
+// The boss back at the start of a duel (each return to the title): high above
+// the arena, ready to jump in, with full health and the status table read again.
+void ResetBossForDuel(Boss& target);

@@ -8,6 +8,11 @@
 #include "effects.h"
 #include "fighters/character_base.h"
 
+// The player's health bar: its right edge in screen pixels, full at the
+// right, empty at the left edge of the bar's fill.
+inline constexpr int PlayerHealthBarFull = 305;
+inline constexpr int PlayerHealthBarEmpty = 5;
+
 // The player's states, in the order their animations are loaded. Walk, React
 // and Repell are loaded but never entered; the later numbers count them.
 namespace PlayerState {
@@ -59,6 +64,20 @@ public:
     void StartComboAttack(int animation);
     // The health bar.
     void DrawUI() override;
+
+private:
+    // The debug key Y: the boss's current attack power off the bar.
+    void TakeDebugDamage();
+    // Neither dead, rolling, attacking, blown off nor getting up: a roll or an attack may start.
+    bool IsFree();
+    // The current state's logic, after the animation has advanced.
+    void UpdateState();
+    void UpdateIdle();
+    void UpdateAttack();
+    void UpdateRun();
+    void UpdateRoll();
+    void UpdateGettingUp();
+    void UpdateBlowOff();
 };
 
 // The one player, built before the entry point runs (see global_objects.cpp).

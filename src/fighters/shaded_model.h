@@ -10,10 +10,14 @@
 struct ShadedModel {
     ModelHandle model = -1;                   // set by the owner with LoadModelFile before LoadShaders
     ShaderHandle pixelShader = -1;
-    std::vector<ShaderHandle> vertexShaders;  // entry k: the shader for vertex kind k; appended to, never cleared
+    std::vector<ShaderHandle> vertexShaders;  // entry k: the shader for vertex kind k; filled once
 
-    // Loads data/Shader/vs_model_0.vso .. vs_model_7.vso and data/Shader/ps_model.pso.
+    // Loads data/Shader/vs_model_0.vso .. vs_model_7.vso and data/Shader/ps_model.pso;
+    // a model whose shaders are loaded keeps them (the kit cannot release one).
     void LoadShaders();
+    // The vertex shader for a list's vertex kind; -1 (the kit's own) for a kind
+    // outside 0-7 or one with no shader loaded.
+    ShaderHandle VertexShaderFor(int kind) const;
     // Draws the model triangle list by triangle list at the placement its owner set.
     void Draw();
 };

@@ -11,6 +11,10 @@ static int g_mouseX = 0, g_mouseY = 0;
 void KitInput_Reset() {
     std::memset(g_keys, 0, sizeof g_keys);
     g_mouseButtons = 0;
+    // A new start sees the cursor where the first one did, not where the last
+    // run's recentring left it.
+    g_mouseX = 0;
+    g_mouseY = 0;
 }
 
 void KitInput_SetKey(int code, bool down) {

@@ -50,24 +50,24 @@ TEST_F(SceneFlowTest, EditModeLeavesByEscapeOnlyOnceFadedIn) {
         }
     });
 
-    EXPECT_EQ(run.frames[54].sceneState, SceneState::Title);
-    EXPECT_EQ(run.frames[55].sceneState, SceneState::EditMode);
-    EXPECT_EQ(run.frames[80].sceneState, SceneState::EditMode);
-    EXPECT_FALSE(run.frames[80].fadingOut);
-    EXPECT_EQ(run.frames[106].fadeAlpha, 0);
+    EXPECT_EQ(run.frames[54].state.sceneState, SceneState::Title);
+    EXPECT_EQ(run.frames[55].state.sceneState, SceneState::EditMode);
+    EXPECT_EQ(run.frames[80].state.sceneState, SceneState::EditMode);
+    EXPECT_FALSE(run.frames[80].state.fadingOut);
+    EXPECT_EQ(run.frames[106].state.fadeAlpha, 0);
     // Escape is read after the frame's fade step: the fade-out starts with the next frame.
-    EXPECT_TRUE(run.frames[110].fadingOut);
-    EXPECT_EQ(run.frames[110].fadeAlpha, 0);
-    EXPECT_EQ(run.frames[111].fadeAlpha, 5);
-    EXPECT_EQ(run.frames[160].sceneState, SceneState::EditMode);
-    EXPECT_EQ(run.frames[161].sceneState, SceneState::Title);
-    EXPECT_EQ(run.frames[161].fadeAlpha, 255);
-    EXPECT_TRUE(run.frames[161].fadingIn);
-    EXPECT_EQ(run.frames[161].titleStep, TitleStep::PressEnter);
-    EXPECT_EQ(run.frames[161].menuChoice, SceneState::Training);
-    EXPECT_EQ(run.frames[170].titleStep, TitleStep::ModeSelect);
-    for (int f = 170; f < 200; ++f) EXPECT_FALSE(run.frames[f].fadingOut) << f;
-    EXPECT_EQ(run.frames[199].sceneState, SceneState::Title);
+    EXPECT_TRUE(run.frames[110].state.fadingOut);
+    EXPECT_EQ(run.frames[110].state.fadeAlpha, 0);
+    EXPECT_EQ(run.frames[111].state.fadeAlpha, 5);
+    EXPECT_EQ(run.frames[160].state.sceneState, SceneState::EditMode);
+    EXPECT_EQ(run.frames[161].state.sceneState, SceneState::Title);
+    EXPECT_EQ(run.frames[161].state.fadeAlpha, 255);
+    EXPECT_TRUE(run.frames[161].state.fadingIn);
+    EXPECT_EQ(run.frames[161].state.titleStep, TitleStep::PressEnter);
+    EXPECT_EQ(run.frames[161].state.menuChoice, SceneState::Training);
+    EXPECT_EQ(run.frames[170].state.titleStep, TitleStep::ModeSelect);
+    for (int f = 170; f < 200; ++f) EXPECT_FALSE(run.frames[f].state.fadingOut) << f;
+    EXPECT_EQ(run.frames[199].state.sceneState, SceneState::Title);
 
     // Entering the edit mode read the tables, stopped the test and placed its camera.
     EXPECT_EQ(editStatus.Hp, 150.0f);
@@ -109,23 +109,23 @@ TEST_F(SceneFlowTest, ResultLeavesOnEnterOrClickThroughTheReturnToTheTitle) {
             menuChoice = SceneState::EditMode;
             debugMode = true;
         });
-        EXPECT_FALSE(run.frames[2].fadingOut);
-        EXPECT_TRUE(run.frames[5].fadingOut);
-        EXPECT_EQ(run.frames[54].sceneState, SceneState::Result);
+        EXPECT_FALSE(run.frames[2].state.fadingOut);
+        EXPECT_TRUE(run.frames[5].state.fadingOut);
+        EXPECT_EQ(run.frames[54].state.sceneState, SceneState::Result);
         const FrameRecord& back = run.frames[55];
-        EXPECT_EQ(back.sceneState, SceneState::Title);
-        EXPECT_EQ(back.fadeAlpha, 255);
-        EXPECT_TRUE(back.fadingIn);
-        EXPECT_FALSE(back.fadingOut);
-        EXPECT_EQ(back.titleStep, TitleStep::PressEnter);
-        EXPECT_EQ(back.menuChoice, SceneState::Training);
-        EXPECT_EQ(back.timeScale, 1.0f);
-        EXPECT_EQ(back.hitStopCounter, 0.0f);
-        EXPECT_TRUE(back.debugMode);   // left as it was
+        EXPECT_EQ(back.state.sceneState, SceneState::Title);
+        EXPECT_EQ(back.state.fadeAlpha, 255);
+        EXPECT_TRUE(back.state.fadingIn);
+        EXPECT_FALSE(back.state.fadingOut);
+        EXPECT_EQ(back.state.titleStep, TitleStep::PressEnter);
+        EXPECT_EQ(back.state.menuChoice, SceneState::Training);
+        EXPECT_EQ(back.state.timeScale, 1.0f);
+        EXPECT_EQ(back.state.hitStopCounter, 0.0f);
+        EXPECT_TRUE(back.state.debugMode);   // left as it was
         // The boss's duel reset, with the status table read again.
-        EXPECT_EQ(back.bossPosition.x, 0.0f);
-        EXPECT_EQ(back.bossPosition.y, 50.0f);
-        EXPECT_EQ(back.bossPosition.z, 80.0f);
+        EXPECT_EQ(back.state.boss.position.x, 0.0f);
+        EXPECT_EQ(back.state.boss.position.y, 50.0f);
+        EXPECT_EQ(back.state.boss.position.z, 80.0f);
         EXPECT_EQ(boss.status.Hp, 150.0f);
         EXPECT_EQ(boss.hp, 150.0f);
         EXPECT_EQ(boss.healthBar, 1180);
@@ -149,8 +149,8 @@ TEST_F(SceneFlowTest, ResultIgnoresEnterWhileFadingIn) {
         fadeAlpha = 100;
     });
     for (int f = 1; f < 6; ++f) {
-        EXPECT_FALSE(run.frames[f].fadingOut) << f;
-        EXPECT_EQ(run.frames[f].fadeAlpha, 100) << f;   // the result screen runs no fade-in
+        EXPECT_FALSE(run.frames[f].state.fadingOut) << f;
+        EXPECT_EQ(run.frames[f].state.fadeAlpha, 100) << f;   // the result screen runs no fade-in
     }
 }
 
@@ -189,7 +189,7 @@ TEST_F(SceneFlowTest, LetterboxOnlyInTheBossEntryAndTheFadeBoxEveryFrame) {
         ASSERT_FALSE(boxes.empty());
         EXPECT_EQ(boxes.back(), (std::vector<double>{0, 0, 1280, 720, double(black)}));
         const std::vector<double> top = {0, 0, 1280, 50, double(black)}, bottom = {0, 670, 1280, 720, double(black)};
-        bool entry = run.frames[f].sceneState == SceneState::BossEntry;
+        bool entry = run.frames[f].state.sceneState == SceneState::BossEntry;
         if (entry) {
             ASSERT_GE(boxes.size(), 3u);
             EXPECT_EQ(boxes[boxes.size() - 3], top);
@@ -199,10 +199,10 @@ TEST_F(SceneFlowTest, LetterboxOnlyInTheBossEntryAndTheFadeBoxEveryFrame) {
             EXPECT_EQ(std::count(boxes.begin(), boxes.end(), top), 0);
             EXPECT_EQ(std::count(boxes.begin(), boxes.end(), bottom), 0);
         }
-        EXPECT_EQ(run.Calls(f, "DrawFilledBox").back().blendParam, run.frames[f].fadeAlpha);
+        EXPECT_EQ(run.Calls(f, "DrawFilledBox").back().blendParam, run.frames[f].state.fadeAlpha);
     }
-    EXPECT_EQ(run.frames[5].sceneState, SceneState::BossEntry);
-    EXPECT_EQ(run.frames[7].fadeAlpha, 255);
+    EXPECT_EQ(run.frames[5].state.sceneState, SceneState::BossEntry);
+    EXPECT_EQ(run.frames[7].state.fadeAlpha, 255);
 }
 
 // The view sinks 0.13 a frame from 30 to 15 (116 frames) while the camera
@@ -213,36 +213,36 @@ TEST_F(SceneFlowTest, BossEntryCameraSinksThenClosesInAndSnaps) {
         if (frame == 0) StartEntry();
     });
     // Frame 1 is the first entry frame; frame 0 is the title's.
-    EXPECT_FLOAT_EQ(run.frames[1].cameraTarget.y, 29.87f);
+    EXPECT_FLOAT_EQ(run.frames[1].state.cameraTarget.y, 29.87f);
     int sinking = 1;
-    for (int f = 2; run.frames[f].cameraTarget.y != run.frames[f - 1].cameraTarget.y; ++f) {
-        EXPECT_NEAR(run.frames[f - 1].cameraTarget.y - run.frames[f].cameraTarget.y, 0.13f, 1e-4f) << f;
-        EXPECT_EQ(run.frames[f].cameraPosition.z, -45.0f) << f;
+    for (int f = 2; run.frames[f].state.cameraTarget.y != run.frames[f - 1].state.cameraTarget.y; ++f) {
+        EXPECT_NEAR(run.frames[f - 1].state.cameraTarget.y - run.frames[f].state.cameraTarget.y, 0.13f, 1e-4f) << f;
+        EXPECT_EQ(run.frames[f].state.cameraPosition.z, -45.0f) << f;
         ++sinking;
     }
     EXPECT_EQ(sinking, 116);
-    EXPECT_LE(run.frames[116].cameraTarget.y, 15.0f);
-    EXPECT_GT(run.frames[115].cameraTarget.y, 15.0f);
+    EXPECT_LE(run.frames[116].state.cameraTarget.y, 15.0f);
+    EXPECT_GT(run.frames[115].state.cameraTarget.y, 15.0f);
 
     // The first approach: a hundredth of the 60 units to the goal.
-    EXPECT_FLOAT_EQ(run.frames[117].cameraPosition.z, -45.6f);
-    EXPECT_FLOAT_EQ(run.frames[117].cameraPosition.y, 24.95f);
-    EXPECT_EQ(run.frames[117].sceneState, SceneState::BossEntry);
+    EXPECT_FLOAT_EQ(run.frames[117].state.cameraPosition.z, -45.6f);
+    EXPECT_FLOAT_EQ(run.frames[117].state.cameraPosition.y, 24.95f);
+    EXPECT_EQ(run.frames[117].state.sceneState, SceneState::BossEntry);
 
     int snap = 117;
-    while (snap < 700 && run.frames[snap].sceneState == SceneState::BossEntry) ++snap;
+    while (snap < 700 && run.frames[snap].state.sceneState == SceneState::BossEntry) ++snap;
     ASSERT_LT(snap, 700);
     const FrameRecord& done = run.frames[snap];
-    EXPECT_EQ(done.sceneState, SceneState::Battle);
-    EXPECT_TRUE(done.entryCameraDone);
-    EXPECT_EQ(done.cameraPosition.z, -105.0f);
-    EXPECT_EQ(done.cameraTarget.z, -80.0f);
-    EXPECT_EQ(done.cameraTarget.y, 15.0f);
+    EXPECT_EQ(done.state.sceneState, SceneState::Battle);
+    EXPECT_TRUE(done.state.entryCameraDone);
+    EXPECT_EQ(done.state.cameraPosition.z, -105.0f);
+    EXPECT_EQ(done.state.cameraTarget.z, -80.0f);
+    EXPECT_EQ(done.state.cameraTarget.y, 15.0f);
     // Until the snap the target stays on the boss; the snap comes once less
     // than one unit was left.
-    EXPECT_EQ(run.frames[snap - 1].cameraTarget.z, 80.0f);
-    EXPECT_LT(Distance(run.frames[snap - 1].cameraPosition, Vec3(0.0f, 20.0f, -105.0f)), 1.0f);
-    EXPECT_GE(Distance(run.frames[snap - 2].cameraPosition, Vec3(0.0f, 20.0f, -105.0f)), 1.0f);
+    EXPECT_EQ(run.frames[snap - 1].state.cameraTarget.z, 80.0f);
+    EXPECT_LT(Distance(run.frames[snap - 1].state.cameraPosition, Vec3(0.0f, 20.0f, -105.0f)), 1.0f);
+    EXPECT_GE(Distance(run.frames[snap - 2].state.cameraPosition, Vec3(0.0f, 20.0f, -105.0f)), 1.0f);
 }
 
 int ReferenceRandom(unsigned int& state) {
@@ -280,38 +280,38 @@ TEST_F(SceneFlowTest, BossEntryShakesOnceFor30Frames) {
         }
     });
 
-    EXPECT_EQ(run.frames[1].bossPosition.y, 49.0f);
-    EXPECT_TRUE(run.frames[1].shaking);
-    EXPECT_EQ(run.frames[1].shakeFrames, 30);
-    EXPECT_EQ(run.frames[1].cameraPosition.x, 0.0f);   // the shake starts with the next frame
+    EXPECT_EQ(run.frames[1].state.boss.position.y, 49.0f);
+    EXPECT_TRUE(run.frames[1].state.shaking);
+    EXPECT_EQ(run.frames[1].state.shakeFrames, 30);
+    EXPECT_EQ(run.frames[1].state.cameraPosition.x, 0.0f);   // the shake starts with the next frame
     for (int f = 2; f <= 31; ++f) {
-        EXPECT_EQ(run.frames[f].shakeFrames, 31 - f) << f;
-        EXPECT_FLOAT_EQ(run.frames[f].cameraPosition.x, static_cast<float>(ReferenceRandom(random)) / 32767.0f - 0.5f)
+        EXPECT_EQ(run.frames[f].state.shakeFrames, 31 - f) << f;
+        EXPECT_FLOAT_EQ(run.frames[f].state.cameraPosition.x, static_cast<float>(ReferenceRandom(random)) / 32767.0f - 0.5f)
             << f;
     }
     for (int f = 32; f < secondEntry; ++f) {
-        EXPECT_EQ(run.frames[f].shakeFrames, 0) << f;
-        EXPECT_TRUE(run.frames[f].shaking) << f;
-        EXPECT_EQ(run.frames[f].cameraPosition.x, run.frames[31].cameraPosition.x) << f;
+        EXPECT_EQ(run.frames[f].state.shakeFrames, 0) << f;
+        EXPECT_TRUE(run.frames[f].state.shaking) << f;
+        EXPECT_EQ(run.frames[f].state.cameraPosition.x, run.frames[31].state.cameraPosition.x) << f;
     }
     EXPECT_TRUE(boss.shakeRequest);
     // The boss lands after 50 frames and stays on the ground.
-    EXPECT_EQ(run.frames[50].bossPosition.y, 0.0f);
-    EXPECT_EQ(run.frames[60].bossPosition.y, 0.0f);
+    EXPECT_EQ(run.frames[50].state.boss.position.y, 0.0f);
+    EXPECT_EQ(run.frames[60].state.boss.position.y, 0.0f);
 
     // The warp gate starts a new entry: the cut-in camera and a new shake.
     const FrameRecord& warp = run.frames[secondEntry];
-    EXPECT_EQ(warp.sceneState, SceneState::BossEntry);
-    EXPECT_FALSE(warp.shaking);
-    EXPECT_EQ(warp.cameraYaw, 0.0f);
-    EXPECT_EQ(warp.cameraPitch, 0.0f);
-    EXPECT_EQ(warp.cameraTarget.y, 30.0f);
-    EXPECT_EQ(warp.cameraTarget.z, 80.0f);
-    EXPECT_EQ(warp.cameraPosition.y, 25.0f);
-    EXPECT_EQ(warp.cameraPosition.z, -165.0f);   // the player's position + (0, 25, 35)
-    EXPECT_TRUE(run.frames[secondEntry + 1].shaking);
-    EXPECT_EQ(run.frames[secondEntry + 1].shakeFrames, 30);
-    EXPECT_EQ(run.frames[secondEntry + 30].shakeFrames, 1);
+    EXPECT_EQ(warp.state.sceneState, SceneState::BossEntry);
+    EXPECT_FALSE(warp.state.shaking);
+    EXPECT_EQ(warp.state.cameraYaw, 0.0f);
+    EXPECT_EQ(warp.state.cameraPitch, 0.0f);
+    EXPECT_EQ(warp.state.cameraTarget.y, 30.0f);
+    EXPECT_EQ(warp.state.cameraTarget.z, 80.0f);
+    EXPECT_EQ(warp.state.cameraPosition.y, 25.0f);
+    EXPECT_EQ(warp.state.cameraPosition.z, -45.0f);   // the player's start, where the gate sent it, + (0, 25, 35)
+    EXPECT_TRUE(run.frames[secondEntry + 1].state.shaking);
+    EXPECT_EQ(run.frames[secondEntry + 1].state.shakeFrames, 30);
+    EXPECT_EQ(run.frames[secondEntry + 30].state.shakeFrames, 1);
 }
 
 // The gate counts strictly inside its radius.
@@ -326,7 +326,7 @@ TEST_F(SceneFlowTest, WarpGateTriggersOnlyInsideItsRadius) {
             sceneState = SceneState::Training;
             player.position = warpGate.position + Vec3(0.0f, 0.0f, c.distance);
         });
-        EXPECT_EQ(run.frames[1].sceneState, c.warps ? SceneState::BossEntry : SceneState::Training);
+        EXPECT_EQ(run.frames[1].state.sceneState, c.warps ? SceneState::BossEntry : SceneState::Training);
     }
 }
 
@@ -357,12 +357,12 @@ TEST_F(SceneFlowTest, HitStopLastsTenFrames) {
         hitStopCounter = 10.0f;
     });
     for (int f = 1; f <= 10; ++f) {
-        EXPECT_EQ(run.frames[f].timeScale, 0.0f) << f;
-        EXPECT_EQ(run.frames[f].hitStopCounter, 10.0f - f) << f;
+        EXPECT_EQ(run.frames[f].state.timeScale, 0.0f) << f;
+        EXPECT_EQ(run.frames[f].state.hitStopCounter, 10.0f - f) << f;
     }
     for (int f = 11; f < 16; ++f) {
-        EXPECT_EQ(run.frames[f].timeScale, 1.0f) << f;
-        EXPECT_EQ(run.frames[f].hitStopCounter, 0.0f) << f;
+        EXPECT_EQ(run.frames[f].state.timeScale, 1.0f) << f;
+        EXPECT_EQ(run.frames[f].state.hitStopCounter, 0.0f) << f;
     }
 }
 
@@ -384,9 +384,9 @@ TEST_F(SceneFlowTest, BattleSeparatesFightersCloserThan24) {
             player.position = c.player;
             boss.position = c.boss;
         });
-        EXPECT_NEAR(run.frames[1].playerPosition.x, c.expected.x, 1e-5f);
-        EXPECT_NEAR(run.frames[1].playerPosition.y, c.expected.y, 1e-5f);
-        EXPECT_NEAR(run.frames[1].playerPosition.z, c.expected.z, 1e-5f);
+        EXPECT_NEAR(run.frames[1].state.player.position.x, c.expected.x, 1e-5f);
+        EXPECT_NEAR(run.frames[1].state.player.position.y, c.expected.y, 1e-5f);
+        EXPECT_NEAR(run.frames[1].state.player.position.z, c.expected.z, 1e-5f);
     }
 }
 
@@ -401,7 +401,7 @@ TEST_F(SceneFlowTest, RepeatedPushesApproach24) {
     });
     const float gaps[] = {22.0f, 23.0f, 23.5f, 23.75f};
     for (int f = 1; f <= 4; ++f)
-        EXPECT_FLOAT_EQ(Distance(run.frames[f].playerPosition, run.frames[f].bossPosition), gaps[f - 1]) << f;
+        EXPECT_FLOAT_EQ(Distance(run.frames[f].state.player.position, run.frames[f].state.boss.position), gaps[f - 1]) << f;
 }
 
 // A death switches to the result at once; the rest of that frame (the
@@ -420,10 +420,10 @@ TEST_F(SceneFlowTest, ADeathEndsTheBattleInTheSameFrame) {
                 player.position = Vec3(0, 0, 60);   // 20 from the boss
             }
         });
-        EXPECT_EQ(run.frames[2].sceneState, SceneState::Battle);
-        EXPECT_EQ(run.frames[3].sceneState, SceneState::Result);
-        EXPECT_FLOAT_EQ(run.frames[3].playerPosition.z, 58.0f);
-        EXPECT_EQ(run.frames[5].sceneState, SceneState::Result);
+        EXPECT_EQ(run.frames[2].state.sceneState, SceneState::Battle);
+        EXPECT_EQ(run.frames[3].state.sceneState, SceneState::Result);
+        EXPECT_FLOAT_EQ(run.frames[3].state.player.position.z, 58.0f);
+        EXPECT_EQ(run.frames[5].state.sceneState, SceneState::Result);
     }
 }
 
@@ -437,23 +437,25 @@ TEST_F(SceneFlowTest, F1TogglesTheDebugViewOnlyInTheBattle) {
         PlaceFightersApart();
         sceneState = SceneState::Battle;
     });
-    EXPECT_FALSE(run.frames[1].debugMode);   // on the title
-    EXPECT_TRUE(run.frames[4].debugMode);
-    EXPECT_FALSE(run.frames[6].debugMode);
+    EXPECT_FALSE(run.frames[1].state.debugMode);   // on the title
+    EXPECT_TRUE(run.frames[4].state.debugMode);
+    EXPECT_FALSE(run.frames[6].state.debugMode);
 }
 
 // The duel's drawing: shadows bound around the fighters, the lock-on marker
-// over the boss, the arena's edge, and the hit flash set after the boss.
+// over the boss, the arena's edge, and the hit flash set after the boss. The
+// battle's boss update counts the timer down before the frame is drawn.
 TEST_F(SceneFlowTest, DuelDrawsTheMarkerTheArenaEdgeAndTheHitFlash) {
     struct Case { int timer; bool red; };
-    for (Case c : {Case{7, true}, Case{10, false}, Case{0, false}, Case{59, true}}) {
+    for (Case c : {Case{7, true}, Case{11, false}, Case{10, true}, Case{1, false}, Case{0, false}, Case{59, true}}) {
         SCOPED_TRACE(c.timer);
         ResetGameGlobals();
-        GameRun run = RunGame(InputScript(), 2, [&](int frame) {
+        InputScript holdK;   // the player's update locks on only while K is held
+        holdK.At(0).Press(KEY_K);
+        GameRun run = RunGame(holdK, 2, [&](int frame) {
             if (frame != 0) return;
             PlaceFightersApart();
             sceneState = SceneState::Battle;
-            player.lockedOn = true;
             boss.hitFlashTimer = c.timer;
             boss.savedColor = FloatColor{0.5f, 0.25f, 0.125f, 1.0f};
             boss.model.model = 9;

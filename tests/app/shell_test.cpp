@@ -69,8 +69,8 @@ TEST_F(ShellTest, StartUpConfiguresTheKitInOrderAndOpensOnTheTitle) {
 
     // The first frame is the title, drawn without a fade.
     ASSERT_EQ(run.frames.size(), 2u);
-    EXPECT_EQ(run.frames[0].sceneState, SceneState::Title);
-    EXPECT_EQ(run.frames[0].fadeAlpha, 0);
+    EXPECT_EQ(run.frames[0].state.sceneState, SceneState::Title);
+    EXPECT_EQ(run.frames[0].state.fadeAlpha, 0);
     EXPECT_TRUE(ContainsInOrder(run.frames[0].calls,
                                 {"BeginShadowMapPass", "EndShadowMapPass", "SetCameraLookAt", "SetTextSize",
                                  "DrawPlainText", "SetTextSize", "DrawImage", "DrawFilledBox", "ReapplyDeviceState",
@@ -198,8 +198,8 @@ TEST_F(ShellTest, RunsWithoutAnyDataFiles) {
 
     EXPECT_EQ(run.exitCode, 0);
     ASSERT_EQ(run.frames.size(), 200u);
-    EXPECT_EQ(run.frames[60].sceneState, SceneState::EditMode);
-    EXPECT_EQ(run.frames[199].sceneState, SceneState::Title);
+    EXPECT_EQ(run.frames[60].state.sceneState, SceneState::EditMode);
+    EXPECT_EQ(run.frames[199].state.sceneState, SceneState::Title);
     // Missing tables leave the edit records as they were.
     EXPECT_EQ(editStatus.Hp, -1.0f);
 }

@@ -31,7 +31,7 @@ TEST_F(TitleTest, PromptBlinksDownThenUpFromFullyOpaque) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.frame);
-        EXPECT_EQ(run.frames[c.frame].blinkAlpha, c.alpha);
+        EXPECT_EQ(run.frames[c.frame].state.blinkAlpha, c.alpha);
         auto prompt = run.Calls(c.frame, "DrawPlainText");
         ASSERT_EQ(prompt.size(), 1u);
         EXPECT_EQ(prompt[0].text, "Push Enter Key");
@@ -62,12 +62,12 @@ TEST_F(TitleTest, EnterOrClickOpensTheMenuWithoutChoosing) {
         else
             script.At(3).Press(KEY_RETURN).At(4).Release(KEY_RETURN);
         GameRun run = RunGame(script, 12);
-        EXPECT_EQ(run.frames[2].titleStep, TitleStep::PressEnter);
-        EXPECT_EQ(run.frames[3].titleStep, TitleStep::ModeSelect);
+        EXPECT_EQ(run.frames[2].state.titleStep, TitleStep::PressEnter);
+        EXPECT_EQ(run.frames[3].state.titleStep, TitleStep::ModeSelect);
         for (int f = 3; f < 12; ++f) {
-            EXPECT_FALSE(run.frames[f].fadingOut) << f;
-            EXPECT_EQ(run.frames[f].sceneState, SceneState::Title) << f;
-            EXPECT_EQ(run.frames[f].menuChoice, SceneState::Training) << f;
+            EXPECT_FALSE(run.frames[f].state.fadingOut) << f;
+            EXPECT_EQ(run.frames[f].state.sceneState, SceneState::Title) << f;
+            EXPECT_EQ(run.frames[f].state.menuChoice, SceneState::Training) << f;
         }
         // From the frame it opens, the menu replaces the prompt.
         EXPECT_TRUE(run.Calls(3, "DrawPlainText").empty());
@@ -86,7 +86,7 @@ TEST_F(TitleTest, AClickOnTheMenuChoosesNothing) {
     script.At(1).Press(KEY_RETURN).At(2).Release(KEY_RETURN);
     script.At(4).Button(MOUSE_INPUT_LEFT, true).At(5).Button(MOUSE_INPUT_LEFT, false);
     GameRun run = RunGame(script, 8);
-    for (int f = 1; f < 8; ++f) EXPECT_FALSE(run.frames[f].fadingOut) << f;
+    for (int f = 1; f < 8; ++f) EXPECT_FALSE(run.frames[f].state.fadingOut) << f;
 }
 
 // The highlight box blinks under the chosen entry; Up and Down both toggle,
@@ -108,12 +108,12 @@ TEST_F(TitleTest, UpAndDownToggleTheChoice) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.frame);
-        EXPECT_EQ(run.frames[c.frame].menuChoice, c.choice);
+        EXPECT_EQ(run.frames[c.frame].state.menuChoice, c.choice);
         auto boxes = run.Calls(c.frame, "DrawFilledBox");
         ASSERT_GE(boxes.size(), 2u);   // the highlight, then the fade box
         EXPECT_EQ(boxes[0].args, (std::vector<double>{445, double(c.boxY), 810, double(c.boxY + 62), double(White)}));
         EXPECT_EQ(boxes[0].blendMode, BLEND_ALPHA);
-        EXPECT_EQ(boxes[0].blendParam, std::max(run.frames[c.frame].blinkAlpha, 0));
+        EXPECT_EQ(boxes[0].blendParam, std::max(run.frames[c.frame].state.blinkAlpha, 0));
     }
 }
 
@@ -137,21 +137,21 @@ TEST_F(TitleTest, EnterFadesOutToTheChoiceAndItFadesIn) {
         });
         const SceneState target = edit ? SceneState::EditMode : SceneState::Training;
 
-        EXPECT_EQ(run.frames[start - 1].fadeAlpha, 0);
-        EXPECT_EQ(run.frames[start].fadeAlpha, 5);
-        EXPECT_TRUE(run.frames[start].fadingOut);
-        EXPECT_EQ(run.frames[start + 49].fadeAlpha, 250);
-        EXPECT_EQ(run.frames[start + 49].sceneState, SceneState::Title);
-        EXPECT_EQ(run.frames[start + 50].fadeAlpha, 255);
-        EXPECT_EQ(run.frames[start + 50].sceneState, target);
-        EXPECT_FALSE(run.frames[start + 50].fadingOut);
-        EXPECT_TRUE(run.frames[start + 50].fadingIn);
-        EXPECT_EQ(run.frames[start + 51].fadeAlpha, 250);
-        EXPECT_EQ(run.frames[start + 100].fadeAlpha, 5);
-        EXPECT_TRUE(run.frames[start + 100].fadingIn);
-        EXPECT_EQ(run.frames[start + 101].fadeAlpha, 0);
-        EXPECT_FALSE(run.frames[start + 101].fadingIn);
-        EXPECT_EQ(run.frames[start + 105].sceneState, target);
+        EXPECT_EQ(run.frames[start - 1].state.fadeAlpha, 0);
+        EXPECT_EQ(run.frames[start].state.fadeAlpha, 5);
+        EXPECT_TRUE(run.frames[start].state.fadingOut);
+        EXPECT_EQ(run.frames[start + 49].state.fadeAlpha, 250);
+        EXPECT_EQ(run.frames[start + 49].state.sceneState, SceneState::Title);
+        EXPECT_EQ(run.frames[start + 50].state.fadeAlpha, 255);
+        EXPECT_EQ(run.frames[start + 50].state.sceneState, target);
+        EXPECT_FALSE(run.frames[start + 50].state.fadingOut);
+        EXPECT_TRUE(run.frames[start + 50].state.fadingIn);
+        EXPECT_EQ(run.frames[start + 51].state.fadeAlpha, 250);
+        EXPECT_EQ(run.frames[start + 100].state.fadeAlpha, 5);
+        EXPECT_TRUE(run.frames[start + 100].state.fadingIn);
+        EXPECT_EQ(run.frames[start + 101].state.fadeAlpha, 0);
+        EXPECT_FALSE(run.frames[start + 101].state.fadingIn);
+        EXPECT_EQ(run.frames[start + 105].state.sceneState, target);
 
         // The fade box is drawn in every frame with the fade's alpha.
         for (int f = 0; f < start + 110; ++f) {
@@ -160,7 +160,7 @@ TEST_F(TitleTest, EnterFadesOutToTheChoiceAndItFadesIn) {
             const KitCall& fade = boxes.back();
             EXPECT_EQ(fade.args, (std::vector<double>{0, 0, 1280, 720, double(PackColor(0, 0, 0))})) << f;
             EXPECT_EQ(fade.blendMode, BLEND_ALPHA) << f;
-            EXPECT_EQ(fade.blendParam, run.frames[f].fadeAlpha) << f;
+            EXPECT_EQ(fade.blendParam, run.frames[f].state.fadeAlpha) << f;
         }
     }
 }
@@ -171,16 +171,16 @@ TEST_F(TitleTest, DownDuringTheFadeOutChangesWhereItLeads) {
     script.At(3).Press(KEY_RETURN).At(4).Release(KEY_RETURN);
     script.At(30).Press(KEY_DOWN).At(31).Release(KEY_DOWN);
     GameRun run = RunGame(script, 60);
-    EXPECT_EQ(run.frames[52].sceneState, SceneState::Title);
-    EXPECT_EQ(run.frames[53].sceneState, SceneState::EditMode);
+    EXPECT_EQ(run.frames[52].state.sceneState, SceneState::Title);
+    EXPECT_EQ(run.frames[53].state.sceneState, SceneState::EditMode);
 }
 
 TEST_F(TitleTest, AKeyHeldWhenTheGameStartsCountsAsPressedInTheFirstFrame) {
     InputScript script;
     script.At(0).Press(KEY_RETURN);
     GameRun run = RunGame(script, 5);
-    EXPECT_EQ(run.frames[0].titleStep, TitleStep::ModeSelect);
-    for (int f = 0; f < 5; ++f) EXPECT_FALSE(run.frames[f].fadingOut) << f;
+    EXPECT_EQ(run.frames[0].state.titleStep, TitleStep::ModeSelect);
+    for (int f = 0; f < 5; ++f) EXPECT_FALSE(run.frames[f].state.fadingOut) << f;
 }
 
 // The F1 cross shows on the title only while the debug view is on, and the
@@ -192,7 +192,7 @@ TEST_F(TitleTest, DebugCrossFollowsTheDebugView) {
         if (frame == 4) debugMode = true;
     });
     for (int f = 0; f <= 4; ++f) {
-        EXPECT_FALSE(run.frames[f].debugMode) << f;
+        EXPECT_FALSE(run.frames[f].state.debugMode) << f;
         EXPECT_TRUE(run.Calls(f, "DrawScreenLine").empty()) << f;
     }
     auto lines = run.Calls(5, "DrawScreenLine");

@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <array>
 #include <cmath>
-#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -252,31 +252,57 @@ TEST(WriteBossTables, TargetThatIsAFolderIsLeftAlone) {
     EXPECT_FALSE(fs::exists(dir.File("BossStatus.csv.tmp")));
 }
 
-// Saves that fail part-way (the temporary cannot be made, or the disk takes
-// only some of the bytes) must leave the old table exactly as it was.
+// A save that fails part-way (the disk takes only some of the bytes) must
+// leave the old table exactly as it was.
 TEST(WriteBossTables, FailedSaveKeepsTheOldTableWhole) {
     ScratchDir dir;
     const std::string old = CollHeaderBytes + "\r\n1,2,3,4,5,6,7,8,9,10,11,12,13,14,15\r\n";
     const std::string path = dir.Write("BossColl.csv", old);
-
-    // The temporary's place is taken by a folder.
-    fs::create_directory(path + ".tmp");
-    WriteBossColl(path, BossColl{});
-    EXPECT_EQ(ReadBytes(path), old);
-    fs::remove(path + ".tmp");
 
     // The file system accepts only 64 bytes per file: the write stops short.
     rlimit saved{};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
     rlimit small = saved;
     small.rlim_cur = 64;
-    auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    // No SIGXFSZ handler of the test's own: the save must survive the
+    // signal that the limit raises, as the game would.
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     WriteBossColl(path, BossColl{});
     setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previous);
     EXPECT_EQ(ReadBytes(path), old);
-    EXPECT_FALSE(fs::exists(path + ".tmp"));
+    int entries = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir.Path())) ++entries;
+    EXPECT_EQ(entries, 1) << "the unfinished temporary file is removed";
+}
+
+// The temporary file has a name of its own: a user's file or folder that
+// happens to bear the table's name plus a suffix is never touched, and the
+// save still goes through.
+TEST(WriteBossTables, UsersOwnFilesBesideTheTableAreLeftAlone) {
+    ScratchDir dir;
+    const std::string path = dir.Write("BossColl.csv", "old\r\n");
+    dir.Write("BossColl.csv.tmp", "mine");
+    fs::create_directory(dir.File("BossColl.csv.new"));
+    WriteBossColl(path, BossColl{});
+    EXPECT_EQ(ReadBytes(path).substr(0, 157), CollHeaderBytes);
+    EXPECT_EQ(ReadBytes(dir.File("BossColl.csv.tmp")), "mine");
+    EXPECT_TRUE(fs::is_directory(dir.File("BossColl.csv.new")));
+}
+
+// A folder that takes no new file still lets an existing, writable table be
+// saved in place; a table that is itself read only is never written.
+TEST(WriteBossTables, ReadOnlyFolderSavesInPlaceButReadOnlyTableIsKept) {
+    if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
+    ScratchDir dir;
+    const std::string status = dir.Write("BossStatus.csv", std::string(300, 'x') + "\r\n");
+    const std::string coll = dir.Write("BossColl.csv", "old coll\r\n");
+    fs::permissions(coll, fs::perms::owner_read);
+    fs::permissions(dir.Path(), fs::perms::owner_read | fs::perms::owner_exec);
+    WriteBossStatus(status, MakeStatus(Preset));
+    WriteBossColl(coll, BossColl{});
+    fs::permissions(dir.Path(), fs::perms::owner_all);
+    EXPECT_EQ(ReadBytes(status), StatusHeaderBytes + "\r\n1,2,3,4,5,6,7\r\n");
+    EXPECT_EQ(ReadBytes(coll), "old coll\r\n");
 }
 
 TEST(WriteBossTables, KeepsTheOldFilesPermissions) {

@@ -84,6 +84,13 @@ TEST(ScriptFile, MalformedLineIsRefusedWithItsLineNumber) {
         {"4 mouse 10 20.5", "mouse X and Y must be integers"},
         {"4 mouse 10 20 30", "unexpected '30' after the event"},
         {"4 close now", "unexpected 'now' after the event"},
+        {"4 panel", "panel needs the item's path"},
+        {"4 slider Edit Mode/Status/Hp", "the slider value 'Mode/Status/Hp' is not a number"},
+        {"4 slider 120", "slider needs the slider's path and a value"},
+        {"4 slider Edit Mode/Status/Hp high", "the slider value 'high' is not a number"},
+        {"4 slider Edit Mode/Status/Hp 1,5", "the slider value '1,5' is not a number"},
+        {"4 slider Edit Mode/Status/Hp nan", "the slider value 'nan' is not a number"},
+        {"4 slider Edit Mode/Status/Hp inf", "the slider value 'inf' is not a number"},
     };
     RunFolder folder;
     for (const Case& c : cases) {
@@ -203,10 +210,19 @@ TEST(StateLine, HoldsEveryFieldAndReadsBack) {
         "hit_stop", "debug", "camera.position", "camera.target", "camera.yaw", "camera.pitch",
         "player.position", "player.rotation_y", "player.state", "player.time", "player.total", "player.speed",
         "player.bar", "player.dead", "player.attacking", "player.combo_step", "player.rolling", "player.invincible",
-        "player.blown_off", "player.getting_up", "player.locked_on",
+        "player.blown_off", "player.getting_up", "player.locked_on", "player.run_speed", "player.attack_power",
+        "player.window_start", "player.window_end", "player.chain_start", "player.chain_end",
+        "player.hit_registered", "player.loop",
         "boss.position", "boss.rotation_y", "boss.state", "boss.time", "boss.total", "boss.speed", "boss.hp",
         "boss.bar", "boss.dead", "boss.light", "boss.heavy", "boss.combo", "boss.down", "boss.react",
-        "boss.blown_off", "boss.flash", "boss.accumulator", "boss.react_count",
+        "boss.blown_off", "boss.flash", "boss.accumulator", "boss.react_count", "boss.attack_power",
+        "boss.window_start", "boss.window_end", "boss.hit_registered", "boss.loop", "boss.turn_direction",
+        "boss.down_counter", "boss.effect", "boss.effect_started",
+        "edit.camera.position", "edit.camera.target", "edit.test",
+        "edit.status.Hp", "edit.status.LightAttackPower", "edit.status.HeavyAttackPower",
+        "edit.status.ComboAttackPower", "edit.status.JumpAttackPower", "edit.status.MoveSpeed",
+        "edit.status.CollSize", "edit.coll.Body", "edit.coll.fist.top", "edit.coll.fist.under",
+        "edit.coll.fist.size", "edit.coll.claw.top", "edit.coll.claw.under", "edit.coll.claw.size",
     };
     EXPECT_EQ(paths, wanted);
     EXPECT_EQ(fields["frame"], "7");
@@ -215,6 +231,11 @@ TEST(StateLine, HoldsEveryFieldAndReadsBack) {
     EXPECT_EQ(fields["blink"], "255");
     EXPECT_EQ(fields["player.position"], "[-1,-1,-1]");
     EXPECT_EQ(fields["boss.viewConeAngle"], "");
+    // The edit records as built, before any entry into the edit mode read the tables.
+    EXPECT_EQ(fields["edit.status.Hp"], "-1");
+    EXPECT_EQ(fields["edit.coll.Body"], "-1");
+    EXPECT_EQ(fields["edit.coll.claw.under"], "[-1,-1,-1]");
+    EXPECT_EQ(fields["edit.coll.claw.size"], "0");
 }
 
 TEST(StateLine, ReadsNothingFromAMalformedLine) {

@@ -5,18 +5,10 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstring>
 #include <filesystem>
 #include <string>
 
-#include "app/frame_input.h"
 #include "app/win_main.h"
-#include "editor/edit_camera.h"
-#include "editor/edit_mode.h"
-#include "fighters/boss.h"
-#include "fighters/camera.h"
-#include "fighters/player.h"
-#include "fighters/stages.h"
 
 namespace {
 
@@ -48,30 +40,6 @@ private:
 
 }  // namespace
 
-static FrameRecord Snapshot() {
-    FrameRecord f;
-    f.sceneState = sceneState;
-    f.fadeAlpha = fadeAlpha;
-    f.fadingIn = fadingIn;
-    f.fadingOut = fadingOut;
-    f.menuChoice = menuChoice;
-    f.titleStep = titleStep;
-    f.blinkAlpha = blinkAlpha;
-    f.debugMode = debugMode;
-    f.timeScale = timeScale;
-    f.hitStopCounter = hitStopCounter;
-    f.cameraPosition = cameraPosition;
-    f.cameraTarget = cameraTarget;
-    f.cameraYaw = cameraYaw;
-    f.cameraPitch = cameraPitch;
-    f.shakeFrames = shakeFrames;
-    f.shaking = shaking;
-    f.entryCameraDone = entryCameraDone;
-    f.playerPosition = player.position;
-    f.bossPosition = boss.position;
-    return f;
-}
-
 GameRun RunGame(InputScript script, int maxFrames, const std::function<void(int)>& atFrameEnd) {
     GameRun run;
     ScenarioOptions options;
@@ -79,7 +47,7 @@ GameRun RunGame(InputScript script, int maxFrames, const std::function<void(int)
     KitRecorder_Start();
     run.exitCode = RunScenario(script, [] { return WinMain(); },
                                [&](int frame) {
-                                   run.frames.push_back(Snapshot());
+                                   run.frames.push_back(FrameRecord{{}, CaptureGameState()});
                                    if (atFrameEnd) atFrameEnd(frame);
                                },
                                options);
@@ -120,38 +88,6 @@ std::vector<KitCall> GameRun::AllCalls(const std::string& name) const {
     for (const KitCall& c : all)
         if (c.name == name) found.push_back(c);
     return found;
-}
-
-void ResetGameGlobals() {
-    sceneState = SceneState::Title;
-    fadeAlpha = 0;
-    fadingIn = fadingOut = false;
-    menuChoice = SceneState::Training;
-    debugMode = false;
-    timeScale = 1.0f;
-    hitStopCounter = 0.0f;
-    titleStep = TitleStep::PressEnter;
-    blinkAlpha = 255;
-    blinkRising = false;
-    cameraYaw = cameraPitch = 0.0f;
-    cameraPosition = cameraTarget = entryGoalPosition = entryGoalTarget = Vec3();
-    shakeFrames = 0;
-    shaking = entryCameraDone = false;
-    cameraFollow = nullptr;
-    cameraLockTarget = nullptr;
-    player = Player();
-    boss = Boss();
-    for (StageModel& stage : stages) stage = StageModel();
-    warpGate = WarpGate();
-    editStatus = BossStatus{.Hp = -1.0f};
-    editColl = BossColl{.bodySize = -1.0f, .fist = {}, .fistSize = 0.0f, .claw = {}, .clawSize = 0.0f};
-    editBoss = nullptr;
-    editPlayer = nullptr;
-    testRunning = false;
-    editCameraPosition = editCameraTarget = Vec3();
-    std::memset(keyState, 0, sizeof keyState);
-    std::memset(prevKeyState, 0, sizeof prevKeyState);
-    mouseLeft = prevMouseLeft = false;
 }
 
 std::vector<std::string> Names(const std::vector<KitCall>& calls) {

@@ -1,15 +1,13 @@
 // game_run.h - runs the real game (WinMain) on the null backend with a
 // scripted input, recording every kit call and the scene's globals frame by
-// frame.
+// frame. ResetGameGlobals (app/game_state.h) puts the globals back between runs.
 #pragma once
 
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "app/scene_flow.h"
-#include "app/title_screen.h"
-#include "common/game_types.h"
+#include "app/game_state.h"
 #include "kit_test.h"
 #include "null/kit_scenario.h"
 
@@ -17,20 +15,8 @@
 struct FrameRecord {
     // The frame's kit calls, from its scene drawing to its ClearDrawTarget.
     std::vector<KitCall> calls;
-    // The globals as the frame's drawing left them.
-    SceneState sceneState;
-    int fadeAlpha;
-    bool fadingIn, fadingOut;
-    SceneState menuChoice;
-    TitleStep titleStep;
-    int blinkAlpha;
-    bool debugMode;
-    float timeScale, hitStopCounter;
-    Vec3 cameraPosition, cameraTarget;
-    float cameraYaw, cameraPitch;
-    int shakeFrames;
-    bool shaking, entryCameraDone;
-    Vec3 playerPosition, bossPosition;
+    // Every game global as the frame's drawing left them (frame.state.player.position).
+    GameState state;
 };
 
 struct GameRun {
@@ -50,10 +36,6 @@ struct GameRun {
 // at the end of each frame, after its drawing: globals set there act from the
 // next frame on, as if the game had reached that state by play.
 GameRun RunGame(InputScript script, int maxFrames, const std::function<void(int frame)>& atFrameEnd = {});
-
-// Puts every game global back to its value before start-up, so that runs in
-// one process do not see each other.
-void ResetGameGlobals();
 
 // The names of the calls, in order.
 std::vector<std::string> Names(const std::vector<KitCall>& calls);

@@ -1,15 +1,10 @@
-// frame_state.cpp - the state line: written from the game's globals, read
-// back into fields.
+// frame_state.cpp - the state line: written from a snapshot of the game's
+// globals, read back into fields.
 #include "frame_state.h"
 
 #include <charconv>
 #include <cmath>
 
-#include "app/scene_flow.h"
-#include "app/title_screen.h"
-#include "fighters/boss.h"
-#include "fighters/camera.h"
-#include "fighters/player.h"
 
 namespace {
 
@@ -72,7 +67,7 @@ std::string TitleStepName(TitleStep step) {
 }
 
 // What both fighters print first: placement and animation.
-void WriteFighterBase(JsonWriter& out, CharacterBase& fighter) {
+void WriteFighterBase(JsonWriter& out, const CharacterBase& fighter) {
     out.Vector("position", fighter.position)
         .Float("rotation_y", fighter.rotation.y)
         .Int("state", fighter.state)
@@ -81,7 +76,7 @@ void WriteFighterBase(JsonWriter& out, CharacterBase& fighter) {
         .Float("speed", fighter.animationSpeed);
 }
 
-void WritePlayer(JsonWriter& out) {
+void WritePlayer(JsonWriter& out, const Player& player) {
     out.Open("player");
     WriteFighterBase(out, player);
     out.Int("bar", player.healthBar)
@@ -93,10 +88,18 @@ void WritePlayer(JsonWriter& out) {
         .Bool("blown_off", player.blownOff)
         .Bool("getting_up", player.gettingUp)
         .Bool("locked_on", player.lockedOn)
+        .Float("run_speed", player.runSpeed)
+        .Float("attack_power", player.attackPower)
+        .Float("window_start", player.attackWindowStart)
+        .Float("window_end", player.attackWindowEnd)
+        .Float("chain_start", player.chainWindowStart)
+        .Float("chain_end", player.chainWindowEnd)
+        .Bool("hit_registered", player.hitRegistered)
+        .Bool("loop", player.loop)
         .Close();
 }
 
-void WriteBoss(JsonWriter& out) {
+void WriteBoss(JsonWriter& out, const Boss& boss) {
     out.Open("boss");
     WriteFighterBase(out, boss);
     out.Float("hp", boss.hp)
@@ -111,7 +114,47 @@ void WriteBoss(JsonWriter& out) {
         .Int("flash", boss.hitFlashTimer)
         .Int("accumulator", boss.damageAccumulator)
         .Int("react_count", boss.reactCount)
+        .Float("attack_power", boss.attackPower)
+        .Float("window_start", boss.attackWindowStart)
+        .Float("window_end", boss.attackWindowEnd)
+        .Bool("hit_registered", boss.hitRegistered)
+        .Bool("loop", boss.loop)
+        .Bool("turn_direction", boss.turnDirection)
+        .Int("down_counter", boss.downCounter)
+        .Int("effect", boss.effectInstance)
+        .Bool("effect_started", boss.effectStarted)
         .Close();
+}
+
+void WriteCapsuleEnds(JsonWriter& out, const char* name, const CapsuleEnds& ends, float size) {
+    out.Open(name).Vector("top", ends.tip).Vector("under", ends.root).Float("size", size).Close();
+}
+
+// The edit mode: its camera, the test switch and the values the panel edits,
+// under the panel's own labels.
+void WriteEdit(JsonWriter& out, const GameState& state) {
+    const BossStatus& s = state.editStatus;
+    const BossColl& c = state.editColl;
+    out.Open("edit");
+    out.Open("camera")
+        .Vector("position", state.editCameraPosition)
+        .Vector("target", state.editCameraTarget)
+        .Close();
+    out.Bool("test", state.testRunning);
+    out.Open("status")
+        .Float("Hp", s.Hp)
+        .Float("LightAttackPower", s.LightAttackPower)
+        .Float("HeavyAttackPower", s.HeavyAttackPower)
+        .Float("ComboAttackPower", s.ComboAttackPower)
+        .Float("JumpAttackPower", s.JumpAttackPower)
+        .Float("MoveSpeed", s.MoveSpeed)
+        .Float("CollSize", s.CollSize)
+        .Close();
+    out.Open("coll").Float("Body", c.bodySize);
+    WriteCapsuleEnds(out, "fist", c.fist, c.fistSize);
+    WriteCapsuleEnds(out, "claw", c.claw, c.clawSize);
+    out.Close();
+    out.Close();
 }
 
 // ---- Reading -------------------------------------------------------------------
@@ -185,28 +228,29 @@ std::string FormatStateFloat(float value) {
     return std::string(buffer, end);
 }
 
-std::string FormatFrameState(int frame) {
+std::string FormatFrameState(int frame, const GameState& state) {
     JsonWriter out;
     out.Open()
         .Int("frame", frame)
-        .Raw("scene", SceneName(sceneState))
-        .Int("fade", fadeAlpha)
-        .Bool("fading_in", fadingIn)
-        .Bool("fading_out", fadingOut)
-        .Raw("menu_choice", SceneName(menuChoice))
-        .Raw("title_step", TitleStepName(titleStep))
-        .Int("blink", blinkAlpha)
-        .Float("time_scale", timeScale)
-        .Float("hit_stop", hitStopCounter)
-        .Bool("debug", debugMode);
+        .Raw("scene", SceneName(state.sceneState))
+        .Int("fade", state.fadeAlpha)
+        .Bool("fading_in", state.fadingIn)
+        .Bool("fading_out", state.fadingOut)
+        .Raw("menu_choice", SceneName(state.menuChoice))
+        .Raw("title_step", TitleStepName(state.titleStep))
+        .Int("blink", state.blinkAlpha)
+        .Float("time_scale", state.timeScale)
+        .Float("hit_stop", state.hitStopCounter)
+        .Bool("debug", state.debugMode);
     out.Open("camera")
-        .Vector("position", cameraPosition)
-        .Vector("target", cameraTarget)
-        .Float("yaw", cameraYaw)
-        .Float("pitch", cameraPitch)
+        .Vector("position", state.cameraPosition)
+        .Vector("target", state.cameraTarget)
+        .Float("yaw", state.cameraYaw)
+        .Float("pitch", state.cameraPitch)
         .Close();
-    WritePlayer(out);
-    WriteBoss(out);
+    WritePlayer(out, state.player);
+    WriteBoss(out, state.boss);
+    WriteEdit(out, state);
     out.Close();
     return out.Result();
 }

@@ -1,6 +1,7 @@
 // frame_state.h - the game's state after a frame as one line of JSON, read
-// from the game's own globals and fighters, and the reading of such a line
-// back into its fields.
+// from a snapshot of the game's globals (app/game_state.h), and the reading of
+// such a line back into its fields. The snapshot holds every global and every
+// fighter field; the line prints the chosen ones below.
 //
 // Line shape (one object, no spaces, fields always in this order):
 //   {"frame":N,"scene":"Title","fade":0,"fading_in":false,"fading_out":false,
@@ -17,8 +18,11 @@
 #include <map>
 #include <string>
 
-// The state of the game as the frame's update and drawing left it.
-std::string FormatFrameState(int frame);
+#include "app/game_state.h"
+
+// The state line of a frame: the game as its update and drawing left it, by
+// default the globals as they are now.
+std::string FormatFrameState(int frame, const GameState& state = CaptureGameState());
 
 // A float in the line's form.
 std::string FormatStateFloat(float value);

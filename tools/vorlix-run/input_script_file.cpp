@@ -5,6 +5,7 @@
 #include <cctype>
 #include <charconv>
 #include <climits>
+#include <cmath>
 #include <optional>
 #include <sstream>
 #include <vector>
@@ -47,6 +48,21 @@ std::vector<std::string> SplitWords(const std::string& line) {
     std::vector<std::string> found;
     for (std::string word; words >> word;) found.push_back(word);
     return found;
+}
+
+// Words first..last-1 joined by single spaces: a panel path ("Edit Mode/Save").
+std::string JoinWords(const std::vector<std::string>& words, size_t first, size_t last) {
+    std::string joined;
+    for (size_t i = first; i < last; ++i) joined += (i > first ? " " : "") + words[i];
+    return joined;
+}
+
+// A whole token as a finite decimal number, as a panel's text field takes it.
+bool IsNumber(const std::string& token) {
+    float value = 0.0f;
+    const char* end = token.data() + token.size();
+    auto [stop, error] = std::from_chars(token.data(), end, value);
+    return error == std::errc() && stop == end && std::isfinite(value);
 }
 
 // Reads "down" or "up" into down; an error text otherwise.
@@ -96,8 +112,18 @@ std::string ReadEvent(const std::vector<std::string>& words, InputScript& script
     } else if (SameWord(event, "close")) {
         wanted = 2;
         script.Close();
+    } else if (SameWord(event, "panel")) {
+        if (words.size() < 3) return "panel needs the item's path, e.g. Edit Mode/Save";
+        wanted = words.size();
+        script.PressPanel(JoinWords(words, 2, words.size()));
+    } else if (SameWord(event, "slider")) {
+        if (words.size() < 4) return "slider needs the slider's path and a value";
+        wanted = words.size();
+        const std::string& value = words.back();
+        if (!IsNumber(value)) return "the slider value '" + value + "' is not a number";
+        script.TypePanel(JoinWords(words, 2, words.size() - 1), value);
     } else {
-        return "unknown event '" + event + "' (key, button, mouse or close)";
+        return "unknown event '" + event + "' (key, button, mouse, close, panel or slider)";
     }
     if (words.size() > wanted) return "unexpected '" + words[wanted] + "' after the event";
     return "";

@@ -6,6 +6,10 @@
 //   FRAME button left|right down|up
 //   FRAME mouse X Y            the cursor, in client pixels
 //   FRAME close                the window is closed: frame FRAME does not run
+//   FRAME panel PATH           presses a panel's button or toggles its tree node
+//   FRAME slider PATH VALUE    types VALUE into a panel's slider
+//                              PATH: window title, tree nodes, label, joined by
+//                              '/' (Edit Mode/Collision/Fist/TopX); may hold spaces
 //
 // An event takes effect at the start of its frame and lasts until changed;
 // the events of one frame apply in file order. '#' starts a comment; blank

@@ -16,9 +16,20 @@ RunFolder::RunFolder(const std::filesystem::path& data) {
         return;
     }
     path_ = pattern;
+    namespace fs = std::filesystem;
     std::error_code ignored;
-    if (std::filesystem::exists(data, ignored))
-        std::filesystem::create_directory_symlink(std::filesystem::absolute(data), path_ / "data", ignored);
+    if (!fs::is_directory(data, ignored)) return;
+    // The edit mode's Save writes data/csv: the run gets its own copy of that
+    // folder, so it never changes the tables other runs read; everything else
+    // is a link to the shared data.
+    fs::create_directory(path_ / "data", ignored);
+    for (const fs::directory_entry& entry : fs::directory_iterator(fs::absolute(data), ignored)) {
+        const fs::path name = entry.path().filename();
+        if (name == "csv")
+            fs::copy(entry.path(), path_ / "data" / name, fs::copy_options::recursive, ignored);
+        else
+            fs::create_symlink(entry.path(), path_ / "data" / name, ignored);
+    }
 }
 
 RunFolder::~RunFolder() {

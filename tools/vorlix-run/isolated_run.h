@@ -10,10 +10,11 @@
 
 #include "scenario_run.h"
 
-// A fresh folder under the system's temporary folder with "data" in it
-// linking to a data folder (by default the working folder's data/, where the
-// build puts the game's data). Removed with everything in it on destruction;
-// the link is removed, never followed.
+// A fresh folder under the system's temporary folder with a "data" folder in
+// it whose entries link to those of a data folder (by default the working
+// folder's data/, where the build puts the game's data), but for "csv", which
+// is copied: the edit mode's Save writes there. Removed with everything in it
+// on destruction; the links are removed, never followed.
 class RunFolder {
 public:
     explicit RunFolder(const std::filesystem::path& data = std::filesystem::current_path() / "data");

@@ -5,6 +5,7 @@
 #include "kit_input.h"
 #include "kit_gl_test.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -76,6 +77,19 @@ void DropLock() {
 
 // ---- Window and context -----------------------------------------------------------
 
+// The edit panel (500 x 800) opens right of the game window; the window is
+// placed so that the two, side by side, are centred on the first display, or,
+// where the display is narrower than both, so that the panel's right edge
+// meets the display's and the panel stays whole on screen.
+void PlaceBesidePanel(int width, int height, int* x, int* y) {
+    const int panelWidth = 500, panelHeight = 800;
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return;
+    const int pair = width + panelWidth;
+    *x = usable.x + (usable.w >= pair ? (usable.w - pair) / 2 : usable.w - pair);
+    *y = usable.y + std::max(0, std::min((usable.h - height) / 2, usable.h - panelHeight));
+}
+
 // A 32-bit depth buffer is not offered everywhere (Mesa under Xvfb offers 24):
 // the kit takes the deepest of the asked size, 24 and 16 that exists.
 bool CreateWindowAndContext(const KitConfig& config, const std::string& title) {
@@ -93,8 +107,9 @@ bool CreateWindowAndContext(const KitConfig& config, const std::string& title) {
         SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
         SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
         SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, depth);
-        g_window.window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                           config.width, config.height, flags);
+        int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+        if (config.windowed) PlaceBesidePanel(config.width, config.height, &x, &y);
+        g_window.window = SDL_CreateWindow(title.c_str(), x, y, config.width, config.height, flags);
         if (!g_window.window) continue;
         g_window.context = SDL_GL_CreateContext(g_window.window);
         if (g_window.context) return true;

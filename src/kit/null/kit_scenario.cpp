@@ -15,6 +15,8 @@ void InputScript::Apply(int frame) {
             break;
         case ScriptEventKind::Mouse: KitNull_SetMousePosition(e.x, e.y); break;
         case ScriptEventKind::Close: KitNull_RequestClose(); break;
+        case ScriptEventKind::PanelPress: KitTest_PressPanelItem(e.path.c_str()); break;
+        case ScriptEventKind::PanelType: KitTest_TypePanelValue(e.path.c_str(), e.text.c_str()); break;
         }
     }
 }

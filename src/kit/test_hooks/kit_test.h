@@ -24,3 +24,15 @@ bool KitRecorder_IsRecording();
 const std::vector<KitCall>& KitRecorder_Calls();
 
 void KitTest_SetRandomSeed(unsigned int seed);   // RandomUpTo repeats exactly from here
+
+// Panel input for tests and scripts, on any backend. An item is named by its
+// id path: the window's title, the tree nodes around it and its label, joined
+// by '/' ("Edit Mode/Save", "Edit Mode/Collision/Fist/TopX"; names are
+// matched exactly). Requests are served one after another, each from the
+// next panel frame on, and act only when the item is drawn in that frame.
+// A press takes one frame: the button is pressed, the tree node toggled.
+// Typing takes four: the slider opens its text field as on Ctrl+click, the
+// text replaces the value (taken as typed, as Dear ImGui takes it), Enter
+// closes the field, Enter goes up. Both return -1 without a panel context.
+int KitTest_PressPanelItem(const char* path);
+int KitTest_TypePanelValue(const char* path, const char* text);

@@ -10,14 +10,17 @@
 
 #include <functional>
 #include <map>
+#include <string>
 
-enum class ScriptEventKind { Key, Button, Mouse, Close };
+enum class ScriptEventKind { Key, Button, Mouse, Close, PanelPress, PanelType };
 
 struct ScriptEvent {
     ScriptEventKind kind;
     int code = 0;        // key code, or MOUSE_INPUT_* bit for a button
     bool down = false;
     int x = 0, y = 0;    // cursor position for Mouse
+    std::string path = {};   // panel item for PanelPress and PanelType (KitTest_PressPanelItem)
+    std::string text = {};   // what PanelType types
 };
 
 class InputScript {
@@ -29,6 +32,11 @@ public:
     InputScript& Button(int bit, bool down) { return Add({ScriptEventKind::Button, bit, down}); }
     InputScript& Mouse(int x, int y) { return Add({ScriptEventKind::Mouse, 0, false, x, y}); }
     InputScript& Close() { return Add({ScriptEventKind::Close}); }
+    // A panel's button or tree node, and a slider's typed value (kit_test.h).
+    InputScript& PressPanel(const std::string& path) { return Add({ScriptEventKind::PanelPress, 0, false, 0, 0, path}); }
+    InputScript& TypePanel(const std::string& path, const std::string& text) {
+        return Add({ScriptEventKind::PanelType, 0, false, 0, 0, path, text});
+    }
 
     // Applies this frame's events to the kit's input state, in script order.
     void Apply(int frame);

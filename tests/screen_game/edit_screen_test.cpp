@@ -1,0 +1,131 @@
+// The edit mode in a real window: the grid, the axes, both fighters and the
+// red and green hand capsules in the game window, the "Edit Mode" panel in a
+// window of its own beside it with a red title bar, and a slider change that
+// the capsule shows on the next frame.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+
+#include "app/scene_flow.h"
+#include "app/win_main.h"
+#include "editor/edit_mode.h"
+#include "image_decode.h"
+#include "kit.h"
+#include "kit_gl_test.h"
+#include "kit_test.h"
+#include "screen_fixture.h"
+
+namespace {
+
+std::string CapturePath(const char* name) { return std::string(::testing::TempDir()) + name; }
+
+int CountPixels(const DecodedImage& image, int x1, int y1, int x2, int y2, const std::function<bool(Rgb)>& wanted) {
+    int count = 0;
+    for (int y = y1; y < y2 && y < image.height; ++y)
+        for (int x = x1; x < x2 && x < image.width; ++x)
+            if (wanted(PixelAt(image, x, y))) ++count;
+    return count;
+}
+
+bool IsRed(Rgb p) { return p.r > 170 && p.g < 80 && p.b < 80; }
+bool IsGreen(Rgb p) { return p.g > 170 && p.r < 80 && p.b < 80; }
+bool IsBlue(Rgb p) { return p.b > 170 && p.r < 80 && p.g < 80; }
+bool IsWhite(Rgb p) { return p.r > 200 && p.g > 200 && p.b > 200; }
+
+TEST(EditScreen, EditModeShowsSceneAndPanelBesideTheWindow) {
+    if (!KitGlTest_HasDisplay()) GTEST_SKIP() << "no display (run under xvfb-run)";
+    const std::string scene = CapturePath("vorlix_edit_scene.png");
+    const std::string panel = CapturePath("vorlix_edit_panel.png");
+    const std::string before = CapturePath("vorlix_edit_before.png");
+    const std::string after = CapturePath("vorlix_edit_after.png");
+    for (const std::string& path : {scene, panel, before, after}) std::remove(path.c_str());
+
+    // Title -> "Edit Mode" as a player chooses it; the rest counts from the
+    // first frame in which the edit mode has faded in.
+    int ready = -1;
+    int windows = -1, panelX = 0, panelY = 0, panelW = 0, panelH = 0, gameX = 0, gameY = 0;
+    int displayX = 0, displayW = 0;
+    float sizeAtCapture = 0.0f, sizeAfter = 0.0f;
+    KitGlTest_SetFrameHook([&](int frame) {
+        if (frame == 0) PinLoadedLibraries();
+        const int keys[] = {KEY_RETURN, KEY_RETURN, KEY_DOWN, KEY_DOWN, KEY_RETURN, KEY_RETURN};
+        if (frame < 6) KitGlTest_SetKey(keys[frame], frame % 2 == 0);
+        if (ready < 0 && sceneState == SceneState::EditMode && fadeAlpha == 0) {
+            ready = frame;
+            KitTest_PressPanelItem("Edit Mode/Collision");
+            KitTest_PressPanelItem("Edit Mode/Collision/Fist");
+        }
+        if (ready < 0) {
+            if (frame > 400) KitGlTest_SetKey(KEY_BACK, true);   // never got there: give up
+            return;
+        }
+        const int t = frame - ready;
+        if (t == 5) {
+            KitTest_CaptureNextFrame(scene.c_str());
+            KitGlTest_CapturePanelWindow(0, panel.c_str());
+            windows = KitGlTest_PanelWindowCount();
+            KitGlTest_GetPanelWindowRect(0, &panelX, &panelY, &panelW, &panelH);
+            GetWindowOrigin(&gameX, &gameY);
+            SDL_Rect display{};
+            SDL_GetDisplayBounds(0, &display);
+            displayX = display.x;
+            displayW = display.w;
+        }
+        // The typed size lands during the panel drawing of frame t = 9, after
+        // that frame's capsules: t = 9 still shows the old size, t = 10 the new.
+        if (t == 7) KitTest_TypePanelValue("Edit Mode/Collision/Fist/Size", "25");
+        if (t == 8) {
+            sizeAtCapture = editColl.fistSize;
+            KitTest_CaptureNextFrame(before.c_str());
+        }
+        if (t == 9) {
+            sizeAfter = editColl.fistSize;
+            KitTest_CaptureNextFrame(after.c_str());
+        }
+        if (t == 14) KitGlTest_SetKey(KEY_BACK, true);
+    });
+    const int code = WinMain();
+    KitGlTest_SetFrameHook(nullptr);
+    KitGlTest_SetKey(KEY_BACK, false);
+    ASSERT_EQ(code, 0);
+    ASSERT_GE(ready, 0) << "the edit mode was never reached";
+    EXPECT_NE(sizeAtCapture, 25.0f);
+    EXPECT_EQ(sizeAfter, 25.0f);
+
+    // The panel has a window of its own, 1280 pixels right of the game window.
+    EXPECT_EQ(windows, 1);
+    EXPECT_EQ(panelX, gameX + 1280);
+    EXPECT_EQ(panelY, gameY);
+    EXPECT_EQ(panelW, 500);
+    EXPECT_EQ(panelH, 800);
+    // The game window opens where the panel beside it lies whole on the
+    // display (xvfb-run's screen here), so nobody hunts for it off the edge.
+    EXPECT_GE(panelX, displayX);
+    EXPECT_LE(panelX + panelW, displayX + displayW) << "display " << displayW << " wide";
+
+    DecodedImage view, panelImage, beforeImage, afterImage;
+    ASSERT_EQ(DecodeImageFile(scene.c_str(), view), 0);
+    ASSERT_EQ(DecodeImageFile(panel.c_str(), panelImage), 0);
+    ASSERT_EQ(DecodeImageFile(before.c_str(), beforeImage), 0);
+    ASSERT_EQ(DecodeImageFile(after.c_str(), afterImage), 0);
+
+    // The white grid, the three axes and the capsules in the game window.
+    EXPECT_GT(CountPixels(view, 0, 0, 1280, 720, IsWhite), 2000);
+    EXPECT_GT(CountPixels(view, 0, 0, 1280, 720, IsBlue), 100);
+    EXPECT_GT(CountPixels(view, 0, 0, 1280, 720, IsRed), 100);
+    EXPECT_GT(CountPixels(view, 0, 0, 1280, 720, IsGreen), 100);
+    // The active panel's title bar is pure red across its width.
+    EXPECT_GT(CountPixels(panelImage, 0, 0, 500, 18, [](Rgb p) { return p.r > 230 && p.g < 20 && p.b < 20; }),
+              500 * 10);
+
+    // The bigger fist shows in the frame after the change.
+    const int redBefore = CountPixels(beforeImage, 0, 0, 1280, 720, IsRed);
+    const int redAfter = CountPixels(afterImage, 0, 0, 1280, 720, IsRed);
+    EXPECT_GT(redAfter, redBefore * 3 / 2) << redBefore << " -> " << redAfter;
+}
+
+}  // namespace
