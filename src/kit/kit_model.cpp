@@ -14,7 +14,7 @@
 #include "kit_math.h"
 #include "model_services.h"
 #include "kit_model_pose.h"
-#include "mv1_reader.h"  // the model formats the kit reads
+#include "model_load.h"   // MV1ReadModelFile: the model formats the kit reads
 
 #include <algorithm>
 #include <cmath>

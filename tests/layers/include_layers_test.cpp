@@ -4,7 +4,8 @@
 //     services' or the reader's; the game sees only effects.h of the effects;
 //   model services: the kit's public headers, nothing of the kit or reader;
 //   reader (src/model): the services and the kit's public headers;
-//   kit (src/kit and its backends): the reader's entry header alone.
+//   kit (src/kit and its backends): nothing of the reader; it calls the
+//     reader through the services' model_load.h.
 // The include folders already make most wrong includes fail to compile; a
 // path spelled through src/ ("kit/kit_backend.h") or an angle include would
 // not, so the tree is read here.
@@ -143,8 +144,8 @@ std::string CheckReader(const Layers& l, const Include& i) {
 
 std::string CheckKit(const Layers& l, const Include& i) {
     const std::string base = BaseName(i.name);
-    if (StartsWith(i.name, "model/") || (l.reader.count(base) && base != "mv1_reader.h"))
-        return "the kit reaches the reader through mv1_reader.h alone";
+    if (StartsWith(i.name, "model/") || l.reader.count(base))
+        return "the kit reaches the reader through model_load.h of the services";
     return "";
 }
 
@@ -180,8 +181,9 @@ protected:
         Write("src/kit/include/kit_types.h", "");
         Write("src/kit/include/kit_model.h", "");
         Write("src/kit/kit_backend.h", "");
-        Write("src/kit/kit_model.cpp", "#include \"kit_model.h\"\n#include \"mv1_reader.h\"\n#include \"model_services.h\"\n");
-        Write("src/model/mv1_reader.h", "#include \"model_services.h\"\n");
+        Write("src/kit/kit_model.cpp", "#include \"kit_model.h\"\n#include \"model_load.h\"\n");
+        Write("src/model/mv1_reader.h", "#include \"model_load.h\"\n");
+        Write("src/model_services/model_load.h", "#include \"model_services.h\"\n");
         Write("src/model/lz_decoder.h", "");
         Write("src/model_services/model_services.h", "#include \"kit_types.h\"\n");
         Write("src/effects/effects.h", "#include \"kit_types.h\"\n");
@@ -213,6 +215,7 @@ TEST_F(LayersFixture, EachUpwardOrInternalIncludeIsNamed) {
         {"services: the kit core above", "src/model_services/file_layer.cpp", "#include \"kit_backend.h\"\n"},
         {"reader: the kit core above", "src/model/mv1_frames.cpp", "#include \"kit_backend.h\"\n"},
         {"kit: the reader's insides", "src/kit/kit_image.cpp", "#include \"lz_decoder.h\"\n"},
+        {"kit: the reader's own header", "src/kit/null/backend_null.cpp", "#include \"mv1_reader.h\"\n"},
     };
     for (const Case& c : cases) {
         Write(c.file, c.text);
