@@ -14,9 +14,11 @@ namespace {
 
 const float flySpeed = 0.8f;        // world units per frame for each held key
 const float turnPerPixel = 0.005f;  // radians of turn per pixel of cursor travel
+const float pi = 3.14159265f;
 // The view's up direction is the world's y axis, so a view straight up or
-// down has no right axis: the tilt stops this far from vertical.
-const float maxPitch = 89.0f * 3.14159265f / 180.0f;
+// down has no right axis (and spreads NaN through the view): the tilt stops
+// 1 degree short of vertical.
+const float maxPitch = 89.0f * pi / 180.0f;
 
 // d as a column vector through the upper 3 x 3 block: component i is the sum
 // over j of m[i][j] * d_j. That is the transpose of the kit's own transform,
@@ -27,19 +29,22 @@ Vec3 TurnColumn(const Matrix4& m, const Vec3& d) {
                 m.m[2][0] * d.x + m.m[2][1] * d.y + m.m[2][2] * d.z);
 }
 
-// The tilted direction, or, when the tilt would reach or pass the vertical,
-// the same length at the steepest pitch allowed, still facing the way
-// `level` (the direction before the tilt) faced over the ground.
-Vec3 LimitPitch(const Vec3& tilted, const Vec3& level) {
+// d tilted about the view's right axis by the angle; a tilt that would reach
+// or pass the vertical stops at the steepest pitch allowed, on the side the
+// drag was heading for, with d's length and its heading over the ground.
+Vec3 Tilt(const Vec3& d, const Vec3& right, float angle) {
+    const Vec3 tilted = TurnColumn(MakeAxisRotation(right, angle), d);
     const float ground = std::sqrt(tilted.x * tilted.x + tilted.z * tilted.z);
-    const bool flipped = tilted.x * level.x + tilted.z * level.z <= 0.0f;
-    if (!flipped && std::atan2(std::fabs(tilted.y), ground) <= maxPitch) return tilted;
-    const float levelGround = std::sqrt(level.x * level.x + level.z * level.z);
-    if (levelGround == 0.0f) return level;   // no way over the ground to keep: turn nothing
-    const float length = tilted.Length();
-    const float up = tilted.y >= 0.0f ? 1.0f : -1.0f;
+    const bool flipped = tilted.x * d.x + tilted.z * d.z <= 0.0f;
+    const bool overTheTop = std::fabs(angle) >= pi;   // a half turn or more wraps round
+    if (!flipped && !overTheTop && std::atan2(std::fabs(tilted.y), ground) <= maxPitch) return tilted;
+    const float levelGround = std::sqrt(d.x * d.x + d.z * d.z);
+    if (levelGround == 0.0f) return d;   // no heading to keep: tilt nothing
+    const Vec3 nudged = TurnColumn(MakeAxisRotation(right, angle > 0.0f ? 0.01f : -0.01f), d);
+    const float up = nudged.y > d.y ? 1.0f : -1.0f;
+    const float length = d.Length();
     const float across = length * std::cos(maxPitch) / levelGround;
-    return Vec3(level.x * across, up * length * std::sin(maxPitch), level.z * across);
+    return Vec3(d.x * across, up * length * std::sin(maxPitch), d.z * across);
 }
 
 }  // namespace
@@ -70,7 +75,7 @@ void UpdateEditCamera() {
     if ((ReadMouseButtons() & MOUSE_INPUT_LEFT) && cursorMoved) {
         Vec3 d = editCameraTarget - editCameraPosition;
         d = TurnColumn(MakeYRotation(turnPerPixel * dx), d);
-        d = LimitPitch(TurnColumn(MakeAxisRotation(right, turnPerPixel * dy), d), d);
+        if (dy != 0.0f) d = Tilt(d, right, turnPerPixel * dy);
         editCameraTarget = editCameraPosition + d;
     }
 }

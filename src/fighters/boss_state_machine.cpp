@@ -11,6 +11,7 @@
 // position, and the position follows the skeleton only at two moments: in
 // Idle it moves to the midpoint of the toes, at the end of a down to the
 // ground under the hips. Walking moves the position itself.
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -211,7 +212,7 @@ void UpdateDeath(Boss& b) {
 }  // namespace
 
 void Boss::Update(float timeScale) {
-    if (hitFlashTimer > 0) hitFlashTimer -= 1;
+    hitFlashTimer = std::max(0, hitFlashTimer - 1);
     animations.Update(animationSpeed, loop);
     animationSpeed = timeScale * animationSpeed;
     SkeletonPoints skeleton = ReadSkeleton(*this);

@@ -20,8 +20,6 @@ namespace {
 const float BlowOffGrace = 33.0f;
 // Updates of red flashing after a sword strike.
 const int HitFlashFrames = 60;
-// The combo's fourth strike blows the boss off.
-const int FinalComboStep = 4;
 // Frames the fighters' animations stand still after a sword strike.
 const float HitStopFrames = 10.0f;
 // Far past any bar, well inside an int.
@@ -122,7 +120,9 @@ void ApplyPlayerHit() {
     PlayStrikeEffect();
     hitStopCounter = HitStopFrames;
     timeScale = 0.0f;
-    if (player.comboStep == FinalComboStep && !boss.blownOff && !boss.down && boss.healthBar > BossHealthBarEmpty)
+    // The combo's last strike blows the boss off, unless it is down, already
+    // blown off or dying.
+    if (player.comboStep == player.maxCombo && !boss.blownOff && !boss.down && boss.healthBar > BossHealthBarEmpty)
         BlowOffBoss();
 }
 

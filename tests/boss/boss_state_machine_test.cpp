@@ -338,6 +338,9 @@ TEST_F(BossStateMachineTest, HitFlashCountsDownToZero) {
     boss_.Update(1.0f);
     boss_.Update(1.0f);
     EXPECT_EQ(boss_.hitFlashTimer, 0);
+    boss_.hitFlashTimer = -3;   // never below 0, whatever set it
+    boss_.Update(1.0f);
+    EXPECT_EQ(boss_.hitFlashTimer, 0);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "data/boss_tables.h"
 #include "edit_test_support.h"
 #include "editor/edit_mode.h"
+#include "fighters/boss.h"
 #include "null/kit_null.h"
 
 namespace {
@@ -57,8 +58,10 @@ TEST_F(EditPanelTest, SaveWritesBothTablesByteExact) {
     script.At(61).TypePanel("Edit Mode/Collision/Claw/UnderZ", "42");
     script.At(61).TypePanel("Edit Mode/Collision/Body", "7");
     script.At(100).PressPanel("Edit Mode/Save");
-    GameRun run = RunGame(script, 102);
-    ASSERT_EQ(run.frames.size(), 102u);
+    script.At(102).PressPanel("Edit Mode/StartTest");
+    script.At(103).PressPanel("Edit Mode/FinishTest");
+    GameRun run = RunGame(script, 104);
+    ASSERT_EQ(run.frames.size(), 104u);
 
     const BossStatus& typed = run.frames[99].state.editStatus;
     EXPECT_FLOAT_EQ(typed.Hp, 123.456789f);
@@ -83,6 +86,15 @@ TEST_F(EditPanelTest, SaveWritesBothTablesByteExact) {
     // Save changes neither the boss's records nor the panel's values.
     EXPECT_EQ(run.frames[101].state.boss.status.Hp, run.frames[99].state.boss.status.Hp);
     EXPECT_FLOAT_EQ(run.frames[101].state.editStatus.Hp, 123.456789f);
+
+    // FinishTest has the boss read both saved tables, to six digits.
+    const Boss& after = run.frames[103].state.boss;
+    EXPECT_FLOAT_EQ(after.status.Hp, 123.457f);
+    EXPECT_FLOAT_EQ(after.hp, 123.457f);
+    EXPECT_FLOAT_EQ(after.status.MoveSpeed, 0.00001f);
+    EXPECT_EQ(after.collision.bodySize, 7.0f);
+    EXPECT_EQ(after.collision.fist.tip.x, -3.5f);
+    EXPECT_EQ(after.collision.claw.root.z, 42.0f);
 }
 
 // Both tables missing at the first entry: the panel keeps the records' first
@@ -164,6 +176,7 @@ TEST_F(EditPanelTest, CapsuleSlidersLiveInTheirOwnTrees) {
     script.At(63).TypePanel("Edit Mode/Collision/Claw/TopY", "9");   // lands in 64
     script.At(70).PressPanel("Edit Mode/Collision");                 // closed again
     script.At(71).TypePanel("Edit Mode/Collision/Fist/TopY", "8");   // not drawn: nothing
+    script.At(76).PressPanel("Edit Mode/StartTest");                 // the requests go on
     GameRun run = RunGame(script, 80);
 
     const BossColl& before = run.frames[62].state.editColl;
@@ -171,6 +184,8 @@ TEST_F(EditPanelTest, CapsuleSlidersLiveInTheirOwnTrees) {
     EXPECT_EQ(typed.claw.tip.y, 9.0f);
     EXPECT_EQ(typed.fist.tip.y, before.fist.tip.y);
     EXPECT_EQ(run.frames[79].state.editColl.fist.tip.y, before.fist.tip.y);
+    EXPECT_FALSE(run.frames[75].state.testRunning);
+    EXPECT_TRUE(run.frames[76].state.testRunning);
 }
 
 // The panel sits 1280 pixels right of the game window's corner in every

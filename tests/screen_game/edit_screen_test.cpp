@@ -1,7 +1,7 @@
 // The edit mode in a real window: the grid, the axes, both fighters and the
 // red and green hand capsules in the game window, the "Edit Mode" panel in a
-// window of its own beside it with a red title bar, and a slider change that
-// the capsule shows on the next frame.
+// window of its own beside it with a red title bar that follows the game
+// window, and a slider change that the capsule shows on the next frame.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -42,13 +42,17 @@ TEST(EditScreen, EditModeShowsSceneAndPanelBesideTheWindow) {
     const std::string panel = CapturePath("vorlix_edit_panel.png");
     const std::string before = CapturePath("vorlix_edit_before.png");
     const std::string after = CapturePath("vorlix_edit_after.png");
-    for (const std::string& path : {scene, panel, before, after}) std::remove(path.c_str());
+    const std::string attack = CapturePath("vorlix_edit_attack.png");
+    for (const std::string& path : {scene, panel, before, after, attack}) std::remove(path.c_str());
+    // Windows are placed as on a first run, not where an earlier run left them.
+    std::remove("imgui.ini");
 
     // Title -> "Edit Mode" as a player chooses it; the rest counts from the
     // first frame in which the edit mode has faded in.
     int ready = -1;
     int windows = -1, panelX = 0, panelY = 0, panelW = 0, panelH = 0, gameX = 0, gameY = 0;
     int displayX = 0, displayW = 0;
+    int movedPanelX = 0, movedPanelY = 0, movedGameX = 0, movedGameY = 0;
     float sizeAtCapture = 0.0f, sizeAfter = 0.0f;
     KitGlTest_SetFrameHook([&](int frame) {
         if (frame == 0) PinLoadedLibraries();
@@ -86,7 +90,19 @@ TEST(EditScreen, EditModeShowsSceneAndPanelBesideTheWindow) {
             sizeAfter = editColl.fistSize;
             KitTest_CaptureNextFrame(after.c_str());
         }
-        if (t == 14) KitGlTest_SetKey(KEY_BACK, true);
+        // The game window moves; the panel's window follows it.
+        if (t == 10) {
+            auto* window = static_cast<SDL_Window*>(GetWindowHandle());
+            SDL_SetWindowPosition(window, gameX + 40, gameY + 30);
+        }
+        if (t == 13) {
+            KitGlTest_GetPanelWindowRect(0, &movedPanelX, &movedPanelY, nullptr, nullptr);
+            GetWindowOrigin(&movedGameX, &movedGameY);
+        }
+        // The attack test's buttons first appear inside the game window.
+        if (t == 14) KitTest_PressPanelItem("Edit Mode/StartTest");
+        if (t == 16) KitTest_CaptureNextFrame(attack.c_str());
+        if (t == 18) KitGlTest_SetKey(KEY_BACK, true);
     });
     const int code = WinMain();
     KitGlTest_SetFrameHook(nullptr);
@@ -107,11 +123,17 @@ TEST(EditScreen, EditModeShowsSceneAndPanelBesideTheWindow) {
     EXPECT_GE(panelX, displayX);
     EXPECT_LE(panelX + panelW, displayX + displayW) << "display " << displayW << " wide";
 
-    DecodedImage view, panelImage, beforeImage, afterImage;
+    EXPECT_EQ(movedGameX, gameX + 40);
+    EXPECT_EQ(movedGameY, gameY + 30);
+    EXPECT_EQ(movedPanelX, movedGameX + 1280);
+    EXPECT_EQ(movedPanelY, movedGameY);
+
+    DecodedImage view, panelImage, beforeImage, afterImage, attackImage;
     ASSERT_EQ(DecodeImageFile(scene.c_str(), view), 0);
     ASSERT_EQ(DecodeImageFile(panel.c_str(), panelImage), 0);
     ASSERT_EQ(DecodeImageFile(before.c_str(), beforeImage), 0);
     ASSERT_EQ(DecodeImageFile(after.c_str(), afterImage), 0);
+    ASSERT_EQ(DecodeImageFile(attack.c_str(), attackImage), 0);
 
     // The white grid, the three axes and the capsules in the game window.
     EXPECT_GT(CountPixels(view, 0, 0, 1280, 720, IsWhite), 2000);
@@ -126,6 +148,12 @@ TEST(EditScreen, EditModeShowsSceneAndPanelBesideTheWindow) {
     const int redBefore = CountPixels(beforeImage, 0, 0, 1280, 720, IsRed);
     const int redAfter = CountPixels(afterImage, 0, 0, 1280, 720, IsRed);
     EXPECT_GT(redAfter, redBefore * 3 / 2) << redBefore << " -> " << redAfter;
+
+    // "AttackButton": 200 x 140 at (60, 60) of the game window, the panels'
+    // near-black background under its four buttons.
+    auto panelBackground = [](Rgb p) { return p.r < 25 && p.g < 25 && p.b < 25; };
+    EXPECT_EQ(CountPixels(view, 60, 80, 260, 200, panelBackground), 0);
+    EXPECT_GT(CountPixels(attackImage, 60, 80, 260, 200, panelBackground), 200 * 120 / 4);
 }
 
 }  // namespace
