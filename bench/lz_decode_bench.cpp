@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "model/lz_decoder.h"
+#include "lz_decoder.h"
 #include "mv1_writer.h"   // LzCompress
 
 namespace {

@@ -6,7 +6,7 @@
 #include "kit_image.h"
 #include "kit_draw2d.h"
 #include "kit_backend.h"
-#include "kit_handles.h"
+#include "handle_table.h"
 #include "image_decode.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "kit_shader.h"
 #include "kit_backend.h"
 #include "kit_file.h"       // ReadWholeFile
-#include "kit_handles.h"
+#include "handle_table.h"
 
 #include <cstdio>
 

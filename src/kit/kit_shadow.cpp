@@ -9,7 +9,7 @@
 // drawn with.
 #include "kit_shadow.h"
 #include "kit_backend.h"
-#include "kit_handles.h"
+#include "handle_table.h"
 #include "kit_math.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
-// kit_file.cpp - the kit's file layer: CP932 paths, read handles, whole files.
+// file_layer.cpp - the kit's file layer: CP932 paths, read handles, whole files.
 #include "kit_file.h"
-#include "kit_handles.h"
+#include "handle_table.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,4 +1,4 @@
-// kit_handles.h - the kit's handle tables.
+// handle_table.h - the kit's handle tables.
 //
 // A handle is an index into a table of slots; released slots are reused.
 // Get returns null for -1, out-of-range or released handles, so every API
