@@ -66,3 +66,4 @@ int DrawImage(int x, int y, ImageHandle handle, int transparent) {
 }
 
 void KitImages_ReleaseAll() { g_images.Clear(); }
+int KitImages_Count() { return g_images.Count(); }

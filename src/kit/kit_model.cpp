@@ -431,6 +431,8 @@ int DrawModelTriangleList(ModelHandle model, int list) {
     return Kit3D_DrawModelTriangleList(model, list);
 }
 
+int KitModels_Count() { return g_models.Count(); }
+
 void KitModels_ReleaseAll() {
     g_models.Clear();
     KitModelBases_ReleaseAll();

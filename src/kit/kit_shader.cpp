@@ -83,6 +83,8 @@ void KitShader_Bound(unsigned* vertexShader, unsigned* pixelShader) {
     if (pixelShader) *pixelShader = ps ? ps->id : 0;
 }
 
+int KitShaders_Count() { return g_shaders.Count(); }
+
 void KitShaders_ReleaseAll() {
     g_shaders.Clear();
     g_vertexShader = g_pixelShader = -1;

@@ -139,6 +139,8 @@ void KitShadow_FillState(Kit3DState& state) {
     }
 }
 
+int KitShadow_Count() { return g_shadowMaps.Count(); }
+
 void KitShadow_ReleaseAll() {
     if (g_activePass >= 0) Backend_EndShadowPass();
     g_shadowMaps.Clear();

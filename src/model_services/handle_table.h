@@ -32,6 +32,12 @@ public:
     }
     void Clear() { slots_.clear(); }
     size_t Capacity() const { return slots_.size(); }
+    // Live handles: created and not yet released.
+    int Count() const {
+        int live = 0;
+        for (const auto& slot : slots_) live += slot ? 1 : 0;
+        return live;
+    }
     template <typename F> void ForEach(F&& f) const {
         for (size_t i = 0; i < slots_.size(); ++i)
             if (slots_[i]) f(static_cast<int>(i), *slots_[i]);

@@ -60,6 +60,7 @@ int ReleaseHandle(KitHandleKind kind, int handle) {
 ModelBase* GetModelBase(ModelBaseHandle base) { return g_modelBases.Get(base); }
 
 void KitModelBases_ReleaseAll() { g_modelBases.Clear(); }
+int KitModelBases_Count() { return g_modelBases.Count(); }
 
 const char* ModelBase::Multibyte(ModelString s) const {
     if (s.multibyte < 0 || size_t(s.multibyte) >= multibyteArea.size()) return "";

@@ -30,6 +30,9 @@ int CreateHandle(KitHandleKind kind, int async);
 int ReleaseHandle(KitHandleKind kind, int handle);
 ModelBase* GetModelBase(ModelBaseHandle base);        // null for a bad or released handle
 void KitModelBases_ReleaseAll();
+int KitModelBases_Count();   // live bases
+// Read handles of the file layer (OpenReadFile) not yet closed.
+int KitFiles_Count();
 
 // The largest model base the kit gives memory to, records and areas
 // together. A reader sizes a file's model data before it allocates and
