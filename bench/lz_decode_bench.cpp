@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "model/lz_decoder.h"
+#include "lz_decoder.h"
 #include "mv1_writer.h"   // LzCompress
 
 #if defined(VORLIX_HAVE_LZ4)

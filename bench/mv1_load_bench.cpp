@@ -14,8 +14,8 @@
 
 #include "kit_file.h"
 #include "kit_model.h"
-#include "kit_model_base.h"
-#include "model/mv1_reader.h"
+#include "model_services.h"
+#include "mv1_reader.h"
 #include "mv1_samples.h"
 
 namespace {

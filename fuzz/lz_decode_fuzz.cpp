@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "model/lz_decoder.h"
+#include "lz_decoder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int32_t unpacked = DecodeLzBlock(data, size, nullptr, 0);

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "kit/kit_model_base.h"
-#include "model/mv1_reader.h"
+#include "model_services.h"
+#include "mv1_reader.h"
 
 namespace {
 

@@ -107,6 +107,7 @@ const AttackButton attackButtons[] = {
     {"Turn", StartTurn},
 };
 const ImVec2 attackWindowSize(200.0f, 140.0f);
+const float attackWindowInset = 60.0f;
 const ImVec2 attackButtonSize(180.0f, 20.0f);
 
 }  // namespace
@@ -132,6 +133,13 @@ void UpdateAttackTest() {
     b.Update(testTimeScale);
     if ((b.position - editPlayer->position).Length() < testChooseDistance) b.ChooseAttack();
 
+    // Dear ImGui puts a window it has never seen 60 pixels into its main
+    // viewport, the game window on a multi-viewport platform. Here the
+    // viewport spans the desktop, so that first place is given in the game
+    // window's terms; afterwards the library keeps where the user put it.
+    int x = 0, y = 0;
+    GetWindowOrigin(&x, &y);
+    ImGui::SetNextWindowPos(ImVec2(float(x) + attackWindowInset, float(y) + attackWindowInset), ImGuiCond_FirstUseEver);
     ImGui::SetNextWindowSize(attackWindowSize, ImGuiCond_Once);
     ImGui::Begin("AttackButton");
     for (const AttackButton& button : attackButtons)

@@ -3,7 +3,7 @@
 // Every number is checked for its key's range before it is used, so a file
 // that parses gives finite positions and sizes for the whole of its length.
 #include "effect_file.h"
-#include "kit_backend.h"   // KIT_SPRITE_*, KIT_PARTICLE_BLEND_*
+#include "kit_particles.h"   // KIT_SPRITE_*, KIT_PARTICLE_BLEND_*
 #include "kit_math.h"      // the emitter frame's rotation
 
 #include <algorithm>

@@ -21,7 +21,7 @@ typedef FileHandle (*EffectOpenFileFn)(const char* path);   // non-zero handle, 
 typedef long long (*EffectFileSizeFn)(const char* path);    // size in bytes, -1 when it cannot be opened
 
 int RegisterEffectDeviceCallbacks();   // device-lost handlers; nothing to do under OpenGL
-// 0, or -1 without a graphics device (the kit not started), a null callback or
+// 0, or -1 before the kit has started (nothing to draw with), a null callback or
 // a limit outside 1..1048576. Ends a runtime already running first.
 int InitEffects(int limit, EffectOpenFileFn openFile, EffectFileSizeFn fileSize);
 int EndEffects();                      // releases every effect and the runtime

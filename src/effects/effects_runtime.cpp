@@ -3,14 +3,14 @@
 // The binding to the kit: effect files come only through the two callbacks
 // given to InitEffects (so a path is the game's code page 932 string, and the
 // kit's file layer decides where it is read from), the camera is the kit's,
-// and the quads are drawn by the kit's backend after the runtime built them.
+// and the kit draws the quads after the runtime built them.
 #include "effects.h"
 #include "effects_test.h"
 #include "particle_system.h"
-#include "kit_backend.h"   // Backend_DrawParticles
-#include "kit_draw3d.h"    // the kit's camera
-#include "kit_file.h"      // ReadFileBytes, CloseReadFile, path text for messages
-#include "kit_system.h"    // the graphics device
+#include "kit_draw3d.h"      // the kit's camera
+#include "kit_file.h"        // ReadFileBytes, CloseReadFile, path text for messages
+#include "kit_particles.h"   // DrawParticleQuads
+#include "kit_system.h"      // IsKitInitialized
 
 #include <cstdio>
 #include <memory>
@@ -92,7 +92,7 @@ int RegisterEffectDeviceCallbacks() { return 0; }
 int InitEffects(int limit, EffectOpenFileFn openFile, EffectFileSizeFn fileSize) {
     EndEffects();
     if (limit <= 0 || limit > kMaxLimit || !openFile || !fileSize) return -1;
-    if (!GetD3D11Device()) return -1;   // the kit has not started: nothing to draw with
+    if (!IsKitInitialized()) return -1;   // nothing to draw with yet
     g_effects.running = true;
     g_effects.openFile = openFile;
     g_effects.fileSize = fileSize;
@@ -158,16 +158,16 @@ int SyncEffectCamera() {
 }
 
 int DrawEffects() {
-    if (!g_effects.running || !GetD3D11Device()) return -1;
+    if (!g_effects.running || !IsKitInitialized()) return -1;
     std::vector<KitParticleVertex>& v = g_effects.vertices;
     int alpha = g_effects.particles.BuildQuads(g_effects.camera, v);
     const int total = static_cast<int>(v.size());
     const Matrix4& view = g_effects.camera.view;
     const Matrix4& projection = g_effects.camera.projection;
-    // Blended ones first so the additive glow lies over them; the backend
-    // restores the kit's state after each call.
-    if (alpha > 0) Backend_DrawParticles(v.data(), alpha, KIT_PARTICLE_BLEND_ALPHA, view, projection);
-    if (total > alpha) Backend_DrawParticles(v.data() + alpha, total - alpha, KIT_PARTICLE_BLEND_ADD, view, projection);
+    // Blended ones first so the additive glow lies over them; the kit
+    // restores its state after each call.
+    if (alpha > 0) DrawParticleQuads(v.data(), alpha, KIT_PARTICLE_BLEND_ALPHA, view, projection);
+    if (total > alpha) DrawParticleQuads(v.data() + alpha, total - alpha, KIT_PARTICLE_BLEND_ADD, view, projection);
     return 0;
 }
 

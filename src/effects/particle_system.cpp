@@ -10,21 +10,6 @@ namespace {
 
 constexpr float kTwoPi = 6.2831853f;
 
-KitVector Add(KitVector a, KitVector b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-KitVector Sub(KitVector a, KitVector b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-KitVector Scale(KitVector v, float s) { return {v.x * s, v.y * s, v.z * s}; }
-
-// A direction only (no translation) through a row-vector matrix.
-KitVector Turn(KitVector v, const Matrix4& m) {
-    return {v.x * m.m[0][0] + v.y * m.m[1][0] + v.z * m.m[2][0], v.x * m.m[0][1] + v.y * m.m[1][1] + v.z * m.m[2][1],
-            v.x * m.m[0][2] + v.y * m.m[1][2] + v.z * m.m[2][2]};
-}
-
-KitVector Normalized(KitVector v, KitVector fallback) {
-    float len = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
-    return len > 1e-6f ? Scale(v, 1.0f / len) : fallback;
-}
-
 float SizeAt(const std::vector<SizeKey>& keys, float t) {
     if (t <= keys[0].t) return keys[0].size;
     for (size_t i = 1; i < keys.size(); ++i) {
@@ -164,7 +149,7 @@ void ParticleSystem::Spawn(int slot, const EmitterDesc& e) {
         float a = e.shape == EmitterShape::Ring ? Random(0, kTwoPi) : Random(e.arcFrom, e.arcTo);
         outward = {std::cos(a), 0, std::sin(a)};
         around = {-outward.z, 0, outward.x};
-        position = Scale(outward, e.radius);
+        position = VectorScale(outward, e.radius);
         break;
     }
     case EmitterShape::Point:
@@ -172,19 +157,19 @@ void ParticleSystem::Spawn(int slot, const EmitterDesc& e) {
         KitVector p;
         do p = {Random(-1, 1), Random(-1, 1), Random(-1, 1)};
         while (p.x * p.x + p.y * p.y + p.z * p.z > 1.0f);
-        outward = Normalized(p, {0, 1, 0});
-        around = Normalized({outward.z, 0, -outward.x}, {0, 0, 0});
-        if (e.shape == EmitterShape::Sphere) position = Scale(p, e.radius);
+        outward = VectorNormalizeOr(p, {0, 1, 0});
+        around = VectorNormalizeOr({outward.z, 0, -outward.x}, {0, 0, 0});
+        if (e.shape == EmitterShape::Sphere) position = VectorScale(p, e.radius);
         break;
     }
     }
-    KitVector velocity = Add(e.velocity, Add(Scale(outward, e.radial), Scale(around, e.tangent)));
+    KitVector velocity = VectorAdd(e.velocity, VectorAdd(VectorScale(outward, e.radial), VectorScale(around, e.tangent)));
     Particle p{};
-    position = Add(Turn(position, e.frame), e.offset);
-    velocity = Turn(velocity, e.frame);
+    position = VectorAdd(VectorTransformDirection(position, e.frame), e.offset);
+    velocity = VectorTransformDirection(velocity, e.frame);
     if (e.cameraSpace) {
-        position = Turn(position, cameraAxes_);
-        velocity = Turn(velocity, cameraAxes_);
+        position = VectorTransformDirection(position, cameraAxes_);
+        velocity = VectorTransformDirection(velocity, cameraAxes_);
     }
     p.position = position;
     p.velocity = velocity;
@@ -192,7 +177,7 @@ void ParticleSystem::Spawn(int slot, const EmitterDesc& e) {
         KitVector r;
         do r = {Random(-1, 1), Random(-1, 1), Random(-1, 1)};
         while (r.x * r.x + r.y * r.y + r.z * r.z > 1.0f);
-        p.velocity = Add(p.velocity, Scale(r, e.spread));
+        p.velocity = VectorAdd(p.velocity, VectorScale(r, e.spread));
     }
     p.rotation = Random(0, kTwoPi);
     p.spin = Random(e.spinMin, e.spinMax);
@@ -216,12 +201,12 @@ void ParticleSystem::Update() {
             continue;
         }
         const EmitterDesc& e = *p.emitter;
-        p.velocity = Scale(Add(p.velocity, e.gravity), 1.0f - e.drag);
-        p.position = Add(p.position, p.velocity);
+        p.velocity = VectorScale(VectorAdd(p.velocity, e.gravity), 1.0f - e.drag);
+        p.position = VectorAdd(p.position, p.velocity);
         p.rotation += p.spin;
         if (e.orbit != 0.0f) {
-            p.position = Add(e.offset, Turn(Sub(p.position, e.offset), e.orbitStep));
-            p.velocity = Turn(p.velocity, e.orbitStep);
+            p.position = VectorAdd(e.offset, VectorTransformDirection(VectorSub(p.position, e.offset), e.orbitStep));
+            p.velocity = VectorTransformDirection(p.velocity, e.orbitStep);
         }
         ++i;
     }
@@ -254,8 +239,8 @@ int ParticleSystem::BuildQuads(const EffectCamera& camera, std::vector<KitPartic
     for (size_t i = 0; i < particles_.size(); ++i) {
         const Particle& p = particles_[i];
         if (p.emitter->blend != KIT_PARTICLE_BLEND_ALPHA) continue;
-        KitVector centre = Add(instances_[p.instance].position, p.position);
-        float depth = VectorDot(Sub(centre, camera.position), forward);
+        KitVector centre = VectorAdd(instances_[p.instance].position, p.position);
+        float depth = VectorDot(VectorSub(centre, camera.position), forward);
         alphaOrder_.push_back({depth, static_cast<int>(i)});
     }
     std::sort(alphaOrder_.begin(), alphaOrder_.end(),
@@ -265,7 +250,7 @@ int ParticleSystem::BuildQuads(const EffectCamera& camera, std::vector<KitPartic
     KitParticleVertex* w = out.data();
     auto emit = [&](const Particle& p) {
         const EmitterDesc& e = *p.emitter;
-        KitVector centre = Add(instances_[p.instance].position, p.position);
+        KitVector centre = VectorAdd(instances_[p.instance].position, p.position);
         float t = p.life > 1 ? static_cast<float>(p.age) / static_cast<float>(p.life - 1) : 0.0f;
         float half = 0.5f * SizeAt(e.sizes, t) * p.sizeScale;
         ColorKey c = ColorAt(e.colors, t);
@@ -274,16 +259,16 @@ int ParticleSystem::BuildQuads(const EffectCamera& camera, std::vector<KitPartic
         switch (e.align) {
         case ParticleAlign::Camera: {
             float cs = std::cos(p.rotation), sn = std::sin(p.rotation);
-            a = Scale(Add(Scale(right, cs), Scale(up, sn)), half);
-            b = Scale(Add(Scale(right, -sn), Scale(up, cs)), half);
+            a = VectorScale(VectorAdd(VectorScale(right, cs), VectorScale(up, sn)), half);
+            b = VectorScale(VectorAdd(VectorScale(right, -sn), VectorScale(up, cs)), half);
             break;
         }
         case ParticleAlign::Velocity: {
-            KitVector along = Normalized(p.velocity, up);
-            KitVector toCamera = Sub(camera.position, centre);
-            KitVector side = Normalized(VectorCross(along, toCamera), right);
-            a = Scale(along, half * e.stretch);
-            b = Scale(side, half);
+            KitVector along = VectorNormalizeOr(p.velocity, up);
+            KitVector toCamera = VectorSub(camera.position, centre);
+            KitVector side = VectorNormalizeOr(VectorCross(along, toCamera), right);
+            a = VectorScale(along, half * e.stretch);
+            b = VectorScale(side, half);
             break;
         }
         case ParticleAlign::Ground: {

@@ -8,7 +8,7 @@
 
 #include <vector>
 #include "effect_file.h"
-#include "kit_backend.h"   // KitParticleVertex
+#include "kit_particles.h"   // KitParticleVertex
 
 struct EffectCamera {
     Matrix4 view;          // row-vector form; its columns 0-2 are the camera's right, up and forward

@@ -21,8 +21,18 @@ const Vec3 startPosition(0.0f, 0.0f, -80.0f);
 const Vec3 startRotation(0.0f, Pi, 0.0f);   // facing +Z, toward the boss
 const float bodyRadiusOnLoad = 7.0f;
 const float swordRadiusOnLoad = 3.0f;
-const float idleSpeed = 0.3f;
 const float walkingRunSpeed = 1.0f;   // the run speed a run starts from
+
+// Animation speeds the states write, in animation time per update.
+const float idleSpeed = 0.3f;
+const float runAnimationSpeed = 0.3f;
+const float attack1Speed = 0.6f;
+const float attack2Speed = 0.5f;
+const float fastSwingSpeed = 0.9f;
+const float recoverSpeed = 0.5f;
+const float rollSpeed = 1.0f;
+const float rollRecoverSpeed = 0.5f;
+const float blowOffSpeed = 0.5f;   // GettingUp keeps it
 
 // Running speeds up by this per update until it reaches the cap.
 const float runAcceleration = 0.015f;
@@ -51,6 +61,8 @@ const char* const slashEffectPath = "data/effect/player/Slash.efkefc";
 const float slashEffectScale = 10.0f;
 const char* const bloodEffectPath = "data/effect/player/Blood2.efkefc";
 const float bloodEffectScale = 0.5f;
+const float bloodHeight = 10.0f;   // above the player's feet
+const float slashHeight = 15.0f;   // above the ground at the boss
 
 // One row per combo step at the moment an attack starts.
 struct ComboRow {
@@ -230,9 +242,9 @@ void Player::UpdateIdle() {
 void Player::UpdateAttack() {
     float time = animations.current.time;
     switch (state) {
-    case PlayerState::Attack1: animationSpeed = 0.6f; break;
-    case PlayerState::Attack2: animationSpeed = 0.5f; break;
-    default: animationSpeed = time < fastSwingUntil ? 0.9f : 0.5f; break;
+    case PlayerState::Attack1: animationSpeed = attack1Speed; break;
+    case PlayerState::Attack2: animationSpeed = attack2Speed; break;
+    default: animationSpeed = time < fastSwingUntil ? fastSwingSpeed : recoverSpeed; break;
     }
     loop = false;
     if (time < animations.current.total) return;
@@ -246,7 +258,7 @@ void Player::UpdateAttack() {
 }
 
 void Player::UpdateRun() {
-    animationSpeed = 0.3f;
+    animationSpeed = runAnimationSpeed;
     loop = true;
 
     // Later keys win: W with S runs back, A with D runs right; two keys of a
@@ -304,9 +316,9 @@ void Player::UpdateRoll() {
     if (time < rollMovesUntil) {
         position.x -= std::sin(rotation.y) * rollStep;
         position.z -= std::cos(rotation.y) * rollStep;
-        animationSpeed = 1.0f;
+        animationSpeed = rollSpeed;
     } else {
-        animationSpeed = 0.5f;
+        animationSpeed = rollRecoverSpeed;
     }
     invincible = rollInvincibleFrom < time && time < rollInvincibleUntil;
     if (time < animations.current.total) return;
@@ -329,7 +341,7 @@ void Player::UpdateGettingUp() {
 
 void Player::UpdateBlowOff() {
     float time = animations.current.time;
-    animationSpeed = 0.5f;
+    animationSpeed = blowOffSpeed;
     loop = false;
     if (time < blowOffPushUntil) {
         position.x += std::sin(rotation.y) * blowOffPush;
@@ -366,9 +378,9 @@ void PlayStrikeEffect() {
     EffectInstanceHandle instance = -1;
     if (player.blownOff) {
         instance = PlayEffect(player.bloodEffect);
-        SetEffectPosition(instance, player.position.x, player.position.y + 10.0f, player.position.z);
+        SetEffectPosition(instance, player.position.x, player.position.y + bloodHeight, player.position.z);
     } else if (player.attacking && player.target) {
         instance = PlayEffect(player.slashEffect);
-        SetEffectPosition(instance, player.target->position.x, 15.0f, player.target->position.z);
+        SetEffectPosition(instance, player.target->position.x, slashHeight, player.target->position.z);
     }
 }

@@ -27,12 +27,14 @@ struct WarpGate {
 constexpr int ArenaStage = 0;
 constexpr int TrainingStage = 1;
 
-// Built before the entry point runs (see global_objects.cpp); filled by
-// LoadStage at start-up and on every return to the title.
+// Built before the entry point runs (see global_objects.cpp). LoadStage
+// loads the models and shaders once and sets the placement and the gate at
+// start-up and on every return to the title.
 extern StageModel stages[2];
 extern WarpGate warpGate;
 extern std::string stagePaths[2];   // the arena's and the training stage's model paths
 
+// Loads what is not loaded yet and puts both stages and the gate in place.
 void LoadStage();
 // Draws the arena.
 void DrawStage();

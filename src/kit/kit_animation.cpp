@@ -2,7 +2,7 @@
 // weighted blend of animated frames.
 #include "kit_animation.h"
 #include "kit_math.h"
-#include "kit_model_base.h"   // MakeFrameRestMatrix, ModelFrame
+#include "model_services.h"   // MakeFrameRestMatrix, ModelFrame
 
 #include <algorithm>
 #include <cmath>
@@ -38,19 +38,12 @@ Quaternion Hamilton(Quaternion a, Quaternion b) {
 // and the single-key path normalize what they give, so the keys are not.
 Quaternion ReadQuaternion(const float* v) { return {v[0], v[1], v[2], v[3]}; }
 
-Matrix4 ReadKeyMatrix(const float* v) {
-    Matrix4 m = IdentityMatrix();
-    for (int row = 0; row < 4; ++row)
-        for (int col = 0; col < 3; ++col) m.m[row][col] = v[row * 3 + col];
-    return m;
-}
-
 int KeyFloats(int keyType) {
     switch (keyType) {
-        case 0: case 7: return 4;
-        case 1: return 3;
-        case 2: return 12;
-        case 5: return 1;
+        case ANIM_KEY_QUATERNION: case ANIM_KEY_QUATERNION_2: return 4;
+        case ANIM_KEY_VECTOR: return 3;
+        case ANIM_KEY_MATRIX: return 12;
+        case ANIM_KEY_FLOAT: return 1;
         default: return 0;
     }
 }
@@ -238,11 +231,11 @@ AnimatedFrame EvaluateFrameTracks(const KeyTrack* tracks, int trackCount, bool a
         int type = track.dataType;
 
         switch (track.keyType) {
-            case 0:
-            case 7: {
+            case ANIM_KEY_QUATERNION:
+            case ANIM_KEY_QUATERNION_2: {
                 Quaternion q = between ? SlerpQuaternion(ReadQuaternion(a), ReadQuaternion(b), f)
                                        : NormalizeQuaternion(ReadQuaternion(a));
-                if (track.keyType == 0) {
+                if (track.keyType == ANIM_KEY_QUATERNION) {
                     out.parts.rotation = additive ? QuaternionThen(q, rest.parts.rotation) : q;
                 } else {
                     Quaternion inner = MakeOrderedQuaternion(rest.angles, rest.order);
@@ -253,46 +246,46 @@ AnimatedFrame EvaluateFrameTracks(const KeyTrack* tracks, int trackCount, bool a
                 out.animated |= ANIMATED_ROTATION;
                 break;
             }
-            case 1: {
+            case ANIM_KEY_VECTOR: {
                 KitVector v;
-                bool angle = type == 0;
+                bool angle = type == ANIM_ROTATE;
                 for (int i = 0; i < 3; ++i)
                     *Component(v, i) = angle ? LerpAngle(a[i], b[i], f) : Lerp(a[i], b[i], f);
-                if (type == 0) {
+                if (type == ANIM_ROTATE) {
                     angles = additive ? VectorAdd(rest.angles, v) : v;
                     anglesSet = true;
-                } else if (type == 5) {
+                } else if (type == ANIM_SCALE) {
                     out.parts.scale = additive ? VectorAdd(rest.parts.scale, v) : v;
                     out.animated |= ANIMATED_SCALE;
-                } else if (type == 10) {
+                } else if (type == ANIM_TRANSLATE) {
                     out.parts.translation = additive ? VectorAdd(rest.parts.translation, v) : v;
                     out.animated |= ANIMATED_TRANSLATION;
                 }
                 break;
             }
-            case 5: {
-                if (type >= 1 && type <= 3) {
-                    int i = type - 1;
+            case ANIM_KEY_FLOAT: {
+                if (type >= ANIM_ROTATE_X && type <= ANIM_ROTATE_Z) {
+                    int i = type - ANIM_ROTATE_X;
                     float v = LerpAngle(a[0], b[0], f);
                     *Component(angles, i) = additive ? ComponentOf(rest.angles, i) + v : v;
                     anglesSet = true;
-                } else if (type >= 6 && type <= 8) {
-                    int i = type - 6;
+                } else if (type >= ANIM_SCALE_X && type <= ANIM_SCALE_Z) {
+                    int i = type - ANIM_SCALE_X;
                     float v = Lerp(a[0], b[0], f);
                     *Component(out.parts.scale, i) = additive ? ComponentOf(rest.parts.scale, i) + v : v;
                     out.animated |= ANIMATED_SCALE;
-                } else if (type >= 11 && type <= 13) {
-                    int i = type - 11;
+                } else if (type >= ANIM_TRANSLATE_X && type <= ANIM_TRANSLATE_Z) {
+                    int i = type - ANIM_TRANSLATE_X;
                     float v = Lerp(a[0], b[0], f);
                     *Component(out.parts.translation, i) = additive ? ComponentOf(rest.parts.translation, i) + v : v;
                     out.animated |= ANIMATED_TRANSLATION;
                 }
                 break;
             }
-            case 2: {
-                FrameParts key = DecomposeFrameMatrix(ReadKeyMatrix(a));
+            case ANIM_KEY_MATRIX: {
+                FrameParts key = DecomposeFrameMatrix(ExpandMatrix4x3(a));
                 if (between) {
-                    FrameParts next = DecomposeFrameMatrix(ReadKeyMatrix(b));
+                    FrameParts next = DecomposeFrameMatrix(ExpandMatrix4x3(b));
                     for (int i = 0; i < 3; ++i) {
                         *Component(key.translation, i) = Lerp(*Component(key.translation, i), *Component(next.translation, i), f);
                         *Component(key.scale, i) = Lerp(*Component(key.scale, i), *Component(next.scale, i), f);

@@ -87,8 +87,8 @@ FrameRest MakeFrameRest(const ModelFrame& frame);
 // One key set's decoded keys: count keys, their times either uniform (start
 // + k x step) or an array, their values count x the key type's floats.
 struct KeyTrack {
-    int keyType = 0;          // 0, 7 quaternion; 1 vector; 2 matrix (4 x 3); 5 float
-    int dataType = 0;
+    int keyType = 0;          // ANIM_KEY_* (model_base.h)
+    int dataType = 0;         // ANIM_* (model_base.h): what the keys move
     int keyCount = 0;
     bool uniform = true;
     float start = 0.0f, step = 1.0f;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "kit_internal.h"
+#include "kit_particles.h"
 
 // Window and frame
 int Backend_Init(const KitConfig& config);   // 0, or -1 with a message on stderr
@@ -24,21 +25,8 @@ void Backend_ReapplyState();
 void Backend_FillRect(int x1, int y1, int x2, int y2, PackedColor color, int mode, int param);
 void Backend_Line(int x1, int y1, int x2, int y2, PackedColor color, int thickness, int mode, int param);
 
-// Particles, for the effects runtime (src/effects). The runtime builds every
-// quad in world space itself; the backend only draws them. count vertices make
-// count / 4 quads, each four corners in order around the quad, u along its
-// first edge and v along its last. sprite picks the procedural shape drawn on
-// the quad (KIT_SPRITE_*), which scales the vertex colour's alpha. Drawn with
-// depth test on and depth write off, blended per blendMode; the backend
-// restores every state it changed.
-struct KitParticleVertex {
-    float x, y, z;
-    float u, v;
-    unsigned char r, g, b, a;
-    unsigned char sprite, pad[3];
-};
-enum { KIT_PARTICLE_BLEND_ALPHA = 0, KIT_PARTICLE_BLEND_ADD = 1 };
-enum { KIT_SPRITE_DOT = 0, KIT_SPRITE_STREAK = 1, KIT_SPRITE_RING = 2 };
+// Particles (DrawParticleQuads, kit_particles.h): the quads as the effects
+// runtime built them; the backend restores every state it changed.
 void Backend_DrawParticles(const KitParticleVertex* vertices, int count, int blendMode, const Matrix4& view,
                            const Matrix4& projection);
 

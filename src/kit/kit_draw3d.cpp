@@ -113,7 +113,8 @@ int SetDirectionalLight(KitVector direction) {
     return 0;
 }
 
-KitVector Kit3D_LightDirection() { return VectorScale(g_lightDirection, 1.0f / VectorLength(g_lightDirection)); }
+// SetDirectionalLight keeps only directions long enough to have one.
+KitVector Kit3D_LightDirection() { return VectorNormalizeOr(g_lightDirection, {0, -1, 0}); }
 
 Kit3DState Kit3D_CurrentState() {
     Kit3DState state;

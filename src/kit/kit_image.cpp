@@ -6,7 +6,7 @@
 #include "kit_image.h"
 #include "kit_draw2d.h"
 #include "kit_backend.h"
-#include "kit_handles.h"
+#include "handle_table.h"
 #include "image_decode.h"
 
 namespace {
@@ -66,3 +66,4 @@ int DrawImage(int x, int y, ImageHandle handle, int transparent) {
 }
 
 void KitImages_ReleaseAll() { g_images.Clear(); }
+int KitImages_Count() { return g_images.Count(); }

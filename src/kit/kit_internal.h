@@ -48,6 +48,11 @@ void KitShaders_ReleaseAll();
 void KitShadow_ReleaseAll();
 void KitFonts_ReleaseAll();
 void Kit3D_ResetCamera();
+// Each area's live handles, for GetKitHandleCounts.
+int KitModels_Count();
+int KitImages_Count();
+int KitShaders_Count();
+int KitShadow_Count();
 
 // The 3D drawing's shared state. Kit3D_CurrentState (kit_draw3d.cpp) is what
 // every 3D backend call sees; the shadow maps fill in their part

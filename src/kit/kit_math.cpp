@@ -32,6 +32,29 @@ KitVector VectorTransform(KitVector p, const Matrix4& m) {
             p.x * m.m[0][2] + p.y * m.m[1][2] + p.z * m.m[2][2] + m.m[3][2]};
 }
 
+KitVector VectorTransformDirection(KitVector v, const Matrix4& m) {
+    return {v.x * m.m[0][0] + v.y * m.m[1][0] + v.z * m.m[2][0], v.x * m.m[0][1] + v.y * m.m[1][1] + v.z * m.m[2][1],
+            v.x * m.m[0][2] + v.y * m.m[1][2] + v.z * m.m[2][2]};
+}
+
+// Below this length a vector's direction is rounding noise.
+static constexpr float kMinDirectionLength = 1e-6f;
+// The model data's threshold, on the squared length.
+static constexpr float kMinModelLengthSquared = 1e-7f;
+
+static KitVector DivideByLength(KitVector v, float length) { return {v.x / length, v.y / length, v.z / length}; }
+
+KitVector VectorNormalizeOr(KitVector v, KitVector fallback) {
+    float length = VectorLength(v);
+    return length > kMinDirectionLength ? DivideByLength(v, length) : fallback;
+}
+
+KitVector NormalizeVector(KitVector v) {
+    float squared = VectorDot(v, v);
+    if (squared < kMinModelLengthSquared) return {-1.0f, -1.0f, -1.0f};
+    return DivideByLength(v, std::sqrt(squared));
+}
+
 // ---- Matrices --------------------------------------------------------------
 
 Matrix4 IdentityMatrix() {
@@ -105,9 +128,9 @@ Matrix4 MakeZRotation(float angle) {
 
 Matrix4 MakeAxisRotation(KitVector axis, float angle) {
     Matrix4 r = IdentityMatrix();
-    float len = VectorLength(axis);
-    if (len <= 0.0f) return r;
-    float n[3] = {axis.x / len, axis.y / len, axis.z / len};
+    KitVector unit = VectorNormalizeOr(axis, {0, 0, 0});
+    if (unit.x == 0 && unit.y == 0 && unit.z == 0) return r;
+    float n[3] = {unit.x, unit.y, unit.z};
     float c = std::cos(angle), s = std::sin(angle);
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j) r.m[i][j] = (1.0f - c) * n[i] * n[j] + (i == j ? c : 0.0f);
@@ -121,6 +144,13 @@ Matrix4 MakeScaleMatrix(KitVector s) {
     Matrix4 r = IdentityMatrix();
     r.m[0][0] = s.x; r.m[1][1] = s.y; r.m[2][2] = s.z;
     return r;
+}
+
+Matrix4 ExpandMatrix4x3(const float* values) {
+    Matrix4 m = IdentityMatrix();
+    for (int row = 0; row < 4; ++row)
+        for (int col = 0; col < 3; ++col) m.m[row][col] = values[row * 3 + col];
+    return m;
 }
 
 Matrix4 MakeTranslationMatrix(KitVector t) {

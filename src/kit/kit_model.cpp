@@ -10,11 +10,11 @@
 #include "kit_animation.h"     // key evaluation and blending
 #include "kit_backend.h"
 #include "kit_file.h"          // ReadWholeFile
-#include "kit_handles.h"
+#include "handle_table.h"
 #include "kit_math.h"
-#include "kit_model_base.h"
+#include "model_services.h"
 #include "kit_model_pose.h"
-#include "model/mv1_reader.h"  // the model formats the kit reads
+#include "model_load.h"   // MV1ReadModelFile: the model formats the kit reads
 
 #include <algorithm>
 #include <cmath>
@@ -160,9 +160,7 @@ void UpdateSkinning(ModelInstance& instance) {
     const ModelBase& base = *instance.base;
     for (size_t b = 0; b < base.skinBones.size(); ++b) {
         const ModelSkinBone& bone = base.skinBones[b];
-        Matrix4 offset = IdentityMatrix();
-        for (int row = 0; row < 4; ++row)
-            for (int col = 0; col < 3; ++col) offset.m[row][col] = bone.offsetMatrix[size_t(row * 3 + col)];
+        const Matrix4 offset = ExpandMatrix4x3(bone.offsetMatrix.data());
         instance.skinMatrices[b] = bone.frame >= 0 && size_t(bone.frame) < instance.worldMatrices.size()
                                        ? MultiplyAffine(offset, instance.worldMatrices[size_t(bone.frame)])
                                        : offset;
@@ -192,6 +190,13 @@ void DetachAnimationsOf(ModelHandle source) {
             instance.poseStale = true;
         }
     });
+}
+
+// The backend's copies of a base (vertex buffers, textures) go before the
+// base, so a later base in the same slot never draws with them.
+void ReleaseBase(ModelBaseHandle base) {
+    if (GetModelBase(base)) Backend_ReleaseModelBase(base);
+    ReleaseHandle(HANDLE_KIND_MODEL_BASE, base);
 }
 
 }  // namespace
@@ -231,7 +236,7 @@ ModelHandle LoadModelFile(const char* path) {
         PrepareInstance(*instance);
         return g_models.Create(std::move(instance));
     } catch (const std::bad_alloc&) {
-        ReleaseHandle(HANDLE_KIND_MODEL_BASE, baseHandle);
+        ReleaseBase(baseHandle);
         return -1;
     }
 }
@@ -241,7 +246,7 @@ int ReleaseModel(ModelHandle model) {
     ModelInstance* instance = GetInstance(model);
     if (!instance) return -1;
     DetachAnimationsOf(model);
-    ReleaseHandle(HANDLE_KIND_MODEL_BASE, instance->baseHandle);
+    ReleaseBase(instance->baseHandle);
     return g_models.Release(model);
 }
 
@@ -304,6 +309,7 @@ float GetAnimationLength(ModelHandle model, int attachIndex) {
 }
 
 int SetAnimationTime(ModelHandle model, int attachIndex, float time) {
+    KitRecord("SetAnimationTime", {double(model), double(attachIndex), time});
     ModelInstance* instance = GetInstance(model);
     AnimationAttachment* attachment = GetAttachment(instance, attachIndex);
     if (!attachment) return -1;
@@ -317,6 +323,7 @@ int SetAnimationTime(ModelHandle model, int attachIndex, float time) {
 }
 
 int SetAnimationWeight(ModelHandle model, int attachIndex, float weight) {
+    KitRecord("SetAnimationWeight", {double(model), double(attachIndex), weight});
     ModelInstance* instance = GetInstance(model);
     AnimationAttachment* attachment = GetAttachment(instance, attachIndex);
     if (!attachment) return -1;
@@ -423,6 +430,8 @@ int DrawModelTriangleList(ModelHandle model, int list) {
     KitRecord("DrawModelTriangleList", {double(model), double(list)});
     return Kit3D_DrawModelTriangleList(model, list);
 }
+
+int KitModels_Count() { return g_models.Count(); }
 
 void KitModels_ReleaseAll() {
     g_models.Clear();

@@ -10,7 +10,10 @@
 #pragma once
 
 #include "kit_types.h"
-#include "kit_model_base.h"   // the model data: GetModelBase(GetModelBaseOfModel(model))
+#include "model_services.h"   // the model data: GetModelBase(GetModelBaseOfModel(model))
+
+// The base an instance was made from; -1 for a bad model.
+ModelBaseHandle GetModelBaseOfModel(ModelHandle model);
 
 // Every frame's current local-to-world matrix, in the base's frame order;
 // count receives the frame count. Null (count 0) for a bad handle.

@@ -7,7 +7,7 @@
 #include "kit_shader.h"
 #include "kit_backend.h"
 #include "kit_file.h"       // ReadWholeFile
-#include "kit_handles.h"
+#include "handle_table.h"
 
 #include <cstdio>
 
@@ -82,6 +82,8 @@ void KitShader_Bound(unsigned* vertexShader, unsigned* pixelShader) {
     if (vertexShader) *vertexShader = vs ? vs->id : 0;
     if (pixelShader) *pixelShader = ps ? ps->id : 0;
 }
+
+int KitShaders_Count() { return g_shaders.Count(); }
 
 void KitShaders_ReleaseAll() {
     g_shaders.Clear();

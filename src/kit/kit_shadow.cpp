@@ -9,7 +9,7 @@
 // drawn with.
 #include "kit_shadow.h"
 #include "kit_backend.h"
-#include "kit_handles.h"
+#include "handle_table.h"
 #include "kit_math.h"
 
 #include <algorithm>
@@ -138,6 +138,8 @@ void KitShadow_FillState(Kit3DState& state) {
         state.shadowHeight = bound->height;
     }
 }
+
+int KitShadow_Count() { return g_shadowMaps.Count(); }
 
 void KitShadow_ReleaseAll() {
     if (g_activePass >= 0) Backend_EndShadowPass();

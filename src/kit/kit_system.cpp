@@ -1,6 +1,7 @@
 // kit_system.cpp - configuration, start and end of the kit, messages, flip.
 #include "kit_system.h"
 #include "kit_backend.h"
+#include "model_services.h"   // the model bases' and the file layer's counts
 
 #include <cstdio>
 
@@ -75,6 +76,17 @@ int SetGraphicsResetOnModeChange(int reset) {
 }
 
 // ---- Life cycle ------------------------------------------------------------
+
+int GetKitHandleCounts(KitHandleCounts* counts) {
+    if (!counts) return -1;
+    counts->models = KitModels_Count();
+    counts->modelBases = KitModelBases_Count();
+    counts->images = KitImages_Count();
+    counts->shaders = KitShaders_Count();
+    counts->shadowMaps = KitShadow_Count();
+    counts->files = KitFiles_Count();
+    return 0;
+}
 
 int InitializeKit() {
     KitRecord("InitializeKit", {});

@@ -25,11 +25,11 @@ constexpr float kPowers[48] = {
 
 int ValueFloatsPerKey(uint8_t keyType) {
     switch (keyType) {
-    case KEY_QUATERNION:
-    case KEY_QUATERNION_2: return 4;
-    case KEY_VECTOR: return 3;
-    case KEY_MATRIX: return 12;
-    case KEY_FLOAT: return 1;
+    case ANIM_KEY_QUATERNION:
+    case ANIM_KEY_QUATERNION_2: return 4;
+    case ANIM_KEY_VECTOR: return 3;
+    case ANIM_KEY_MATRIX: return 12;
+    case ANIM_KEY_FLOAT: return 1;
     default: return 0;
     }
 }
@@ -89,7 +89,7 @@ int Mv1ParseKeySet(Mv1ReadContext& ctx, size_t number, Mv1KeySetLayout& out) {
     if (flags & KEYSET_PACKED_VALUES) {
         // Packed matrices have no decoding in the format: such a key set
         // would animate a frame with values that are not there.
-        if (out.keyType == KEY_MATRIX)
+        if (out.keyType == ANIM_KEY_MATRIX)
             return Mv1Fail(ctx, "key set %zu holds packed matrix keys, which cannot be decoded", number);
         out.values = c.at;
         if (!(flags & (KEYSET_ANGLE_MINUS_PI | KEYSET_ANGLE))) c.Take(2);
@@ -146,7 +146,7 @@ int Mv1ReadKeySets(Mv1ReadContext& ctx) {
                     scale = Mv1KeyScale(in[at + 1]);
                     at += 2;
                 }
-                const bool quaternion = l.keyType == KEY_QUATERNION || l.keyType == KEY_QUATERNION_2;
+                const bool quaternion = l.keyType == ANIM_KEY_QUATERNION || l.keyType == ANIM_KEY_QUATERNION_2;
                 for (uint64_t i = 0; i < l.valueFloats; ++i) {
                     const float u = float(im.U16(at + 2 * i));
                     if (quaternion || !angle) out[i] = u * scale + offset;

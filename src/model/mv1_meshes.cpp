@@ -102,7 +102,7 @@ int Mv1ReadMeshes(Mv1ReadContext& ctx) {
         m.nonOpaqueVertexColors = im.U8(r + R::NonOpaqueColors);
         m.shapeChanged = im.U8(r + R::ShapeChanged);
         m.triangleListCount = im.I32(r + R::ListCount);
-        m.value56 = im.U8(r + R::Value56);
+        m.backCulling = im.U8(r + R::BackCulling);
         m.value57 = im.U8(r + R::Value57);
         m.uvSetCount = im.U8(r + R::UvSetCount);
         m.uvValuesPerSet = im.U8(r + R::UvValuesPerSet);

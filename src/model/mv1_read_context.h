@@ -79,7 +79,7 @@ constexpr uint32_t Size = 76, Stride = 84;
 namespace MV1FileMesh {
 constexpr uint32_t Next = 4, Index = 8, Frame = 12, Material = 16, Change = 20, HasVertexColors = 36,
                    Value40 = 40, NonOpaqueColors = 44, ShapeChanged = 45, ListCount = 48, FirstList = 52,
-                   Value56 = 56, Value57 = 57, UvSetCount = 58, UvValuesPerSet = 59, Flags = 60, VertexCount = 64,
+                   BackCulling = 56, Value57 = 57, UvSetCount = 58, UvValuesPerSet = 59, Flags = 60, VertexCount = 64,
                    FaceCount = 68, VertexStream = 72;
 constexpr uint32_t Size = 76;
 }

@@ -18,8 +18,9 @@
 #include "image_decode.h"
 #include "kit_file.h"
 #include "kit_model.h"
-#include "kit_model_base.h"
-#include "model/mv1_reader.h"
+#include "kit_model_pose.h"   // GetModelBaseOfModel
+#include "model_services.h"
+#include "mv1_reader.h"
 #include "moves.h"
 
 namespace {

@@ -3,6 +3,9 @@
 // leave a broken table behind.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -289,19 +292,67 @@ TEST(WriteBossTables, UsersOwnFilesBesideTheTableAreLeftAlone) {
     EXPECT_TRUE(fs::is_directory(dir.File("BossColl.csv.new")));
 }
 
+// Makes a folder refuse new entries while its files stay writable: by its
+// permissions for an ordinary user, by the immutable flag for the superuser,
+// whom permissions do not bind. False where neither can be had.
+class FolderTakingNoNewFiles {
+public:
+    explicit FolderTakingNoNewFiles(const fs::path& folder) : folder_(folder) {
+        if (geteuid() != 0) {
+            fs::permissions(folder_, fs::perms::owner_read | fs::perms::owner_exec);
+            active_ = true;
+        } else {
+            active_ = SetImmutable(true);
+        }
+    }
+    ~FolderTakingNoNewFiles() {
+        if (!active_) return;
+        if (geteuid() != 0)
+            fs::permissions(folder_, fs::perms::owner_all);
+        else
+            SetImmutable(false);
+    }
+    bool Active() const { return active_; }
+
+private:
+    bool SetImmutable(bool on) {
+        const int fd = open(folder_.c_str(), O_RDONLY | O_DIRECTORY);
+        if (fd < 0) return false;
+        int flags = 0;
+        bool ok = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        if (ok) {
+            flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+            ok = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        }
+        close(fd);
+        return ok;
+    }
+    fs::path folder_;
+    bool active_ = false;
+};
+
 // A folder that takes no new file still lets an existing, writable table be
-// saved in place; a table that is itself read only is never written.
-TEST(WriteBossTables, ReadOnlyFolderSavesInPlaceButReadOnlyTableIsKept) {
-    if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
+// saved, in place; a table that did not exist stays unwritten.
+TEST(WriteBossTables, FolderTakingNoNewFileSavesInPlace) {
     ScratchDir dir;
     const std::string status = dir.Write("BossStatus.csv", std::string(300, 'x') + "\r\n");
+    {
+        FolderTakingNoNewFiles locked(dir.Path());
+        if (!locked.Active()) GTEST_SKIP() << "this file system cannot lock a folder";
+        WriteBossStatus(status, MakeStatus(Preset));
+        WriteBossColl(dir.File("BossColl.csv"), BossColl{});
+    }
+    EXPECT_EQ(ReadBytes(status), StatusHeaderBytes + "\r\n1,2,3,4,5,6,7\r\n");
+    EXPECT_FALSE(fs::exists(dir.File("BossColl.csv")));
+}
+
+// A table that is itself read only is never written.
+TEST(WriteBossTables, ReadOnlyTableIsKept) {
+    if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
+    ScratchDir dir;
     const std::string coll = dir.Write("BossColl.csv", "old coll\r\n");
     fs::permissions(coll, fs::perms::owner_read);
-    fs::permissions(dir.Path(), fs::perms::owner_read | fs::perms::owner_exec);
-    WriteBossStatus(status, MakeStatus(Preset));
     WriteBossColl(coll, BossColl{});
-    fs::permissions(dir.Path(), fs::perms::owner_all);
-    EXPECT_EQ(ReadBytes(status), StatusHeaderBytes + "\r\n1,2,3,4,5,6,7\r\n");
     EXPECT_EQ(ReadBytes(coll), "old coll\r\n");
 }
 

@@ -405,6 +405,24 @@ TEST_F(EffectsTest, BlendedQuadsComeFirstBackToFrontThenAdditiveOnes) {
     EXPECT_NEAR(QuadCentre(v, 2).z, 50, 1e-4);
 }
 
+// What the game sees of the effects in a recorded frame: the blended quads,
+// then the additive ones, each handed to the kit in one call.
+TEST_F(EffectsTest, DrawingHandsTheQuadsToTheKitBlendedFirst) {
+    std::string soft = WriteEffect("soft", StillEffect(2, 10, "alpha"));
+    std::string glow = WriteEffect("glow", StillEffect(1, 10, "add"));
+    PlayEffect(LoadEffect(glow.c_str(), 1));
+    PlayEffect(LoadEffect(soft.c_str(), 1));
+    KitRecorder_Start();
+    ASSERT_EQ(DrawEffects(), 0);
+    KitRecorder_Stop();
+    const std::vector<KitCall>& calls = KitRecorder_Calls();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].name, "DrawParticleQuads");
+    EXPECT_EQ(calls[0].args, (std::vector<double>{8, KIT_PARTICLE_BLEND_ALPHA}));
+    EXPECT_EQ(calls[1].name, "DrawParticleQuads");
+    EXPECT_EQ(calls[1].args, (std::vector<double>{4, KIT_PARTICLE_BLEND_ADD}));
+}
+
 TEST_F(EffectsTest, OrbitTurnsParticlesAboutTheEmittersAxis) {
     std::string path = WriteEffect("orbit", "vorlix-effect 1\nemitter e\noffset 1 0 0\nrotate 0 0 90\n"
                                             "shape ring 2\nburst 1\nlife 10 10\norbit 90\n");

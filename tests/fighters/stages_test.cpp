@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "app/scene_flow.h"
+#include "effects_test.h"
 #include "fighter_fixture.h"
 #include "support/game_run.h"
 
@@ -51,11 +52,18 @@ TEST_F(StagesTest, ReturnsToTheTitleTakeNoNewHandles) {
 // started again in the next frame.
 TEST_F(StagesTest, TrainingShowsItsStageAndKeepsTheGateEffectPlaying) {
     EffectInstanceHandle first = -1;
+    std::vector<EffectInstanceInfo> playing;
     GameRun run = RunGame(InputScript(), 5, [&](int frame) {
         if (frame == 0) sceneState = SceneState::Training;
-        if (frame == 1) first = warpGate.instance;
+        if (frame == 1) {
+            first = warpGate.instance;
+            playing = EffectsTest_Instances();
+        }
         if (frame == 2) warpGate.instance = -1;   // as if the run had ended
     });
+    ASSERT_EQ(playing.size(), 1u);
+    EXPECT_EQ(playing[0].effect, warpGate.effect);
+    EXPECT_TRUE(Near(playing[0].position, {0, 0, -200}));
     EXPECT_FALSE(run.frames[0].state.warpGate.started);
     EXPECT_TRUE(run.frames[1].state.warpGate.started);
     EXPECT_GE(first, 0);

@@ -1,5 +1,5 @@
-// The kit's backend-free core: colours, matrices, the capsule test, random
-// integers, handles and the file layer.
+// The kit's backend-free core: colours, vectors, matrices, the capsule test,
+// random integers, handles and the file layer.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,7 +7,7 @@
 #include <string>
 
 #include "kit.h"
-#include "kit_handles.h"
+#include "handle_table.h"
 #include "kit_test.h"
 
 namespace {
@@ -47,6 +47,52 @@ TEST(Matrix, AxisRotationMatchesYAndTurnsRightHandedAboutItsAxis) {
     EXPECT_NEAR(z.m[1][0], -std::sin(0.5f), 1e-6);
     ExpectMatrixNear(z, MakeZRotation(0.5f));
     ExpectMatrixNear(MakeAxisRotation({1, 0, 0}, -0.3f), MakeXRotation(-0.3f));
+}
+
+// Each caller's rule for a vector too short to have a direction: the model
+// data's (-1, -1, -1) below a squared length of 1e-7, the caller's fallback
+// at 1e-6 and below; both give exact unit vectors above them.
+TEST(Vector, UnitVectorsAndTheRulesForNoDirection) {
+    const KitVector fallback{0, 1, 0};
+    struct Case {
+        const char* what;
+        KitVector v;
+        KitVector model;      // NormalizeVector
+        KitVector orElse;     // VectorNormalizeOr(v, fallback)
+    } cases[] = {
+        {"3-4-5", {3, 0, -4}, {0.6f, 0, -0.8f}, {0.6f, 0, -0.8f}},
+        {"zero", {0, 0, 0}, {-1, -1, -1}, fallback},
+        {"below the model threshold only", {3e-4f, 0, 0}, {-1, -1, -1}, {1, 0, 0}},
+        {"at the direction threshold", {1e-6f, 0, 0}, {-1, -1, -1}, fallback},
+        {"just above the model threshold", {0, 0, 4e-4f}, {0, 0, 1}, {0, 0, 1}},
+    };
+    for (const Case& c : cases) {
+        KitVector m = NormalizeVector(c.v), o = VectorNormalizeOr(c.v, fallback);
+        EXPECT_FLOAT_EQ(m.x, c.model.x) << c.what;
+        EXPECT_FLOAT_EQ(m.y, c.model.y) << c.what;
+        EXPECT_FLOAT_EQ(m.z, c.model.z) << c.what;
+        EXPECT_FLOAT_EQ(o.x, c.orElse.x) << c.what;
+        EXPECT_FLOAT_EQ(o.y, c.orElse.y) << c.what;
+        EXPECT_FLOAT_EQ(o.z, c.orElse.z) << c.what;
+    }
+    ExpectMatrixNear(MakeAxisRotation({0, 0, 0}, 1.0f), IdentityMatrix());   // no axis, no turn
+}
+
+// A direction turns and scales with the matrix but never moves with it.
+TEST(Matrix, DirectionsIgnoreTheTranslationAndFileMatricesExpandToFourColumns) {
+    Matrix4 m = MultiplyMatrix(MakeScaleMatrix({2, 2, 2}), MakeYRotation(1.5707964f));
+    m = MultiplyMatrix(m, MakeTranslationMatrix({100, 200, 300}));
+    KitVector d = VectorTransformDirection({1, 0, 0}, m);
+    EXPECT_NEAR(d.x, 0, 1e-5);
+    EXPECT_NEAR(d.y, 0, 1e-5);
+    EXPECT_NEAR(d.z, -2, 1e-5);
+    KitVector p = VectorTransform({1, 0, 0}, m);
+    EXPECT_NEAR(p.z, 298, 1e-4);
+
+    const float rows[12] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    const Matrix4 e = ExpandMatrix4x3(rows);
+    const Matrix4 expected{{{1, 2, 3, 0}, {4, 5, 6, 0}, {7, 8, 9, 0}, {10, 11, 12, 1}}};
+    ExpectMatrixNear(e, expected, 0);
 }
 
 TEST(Matrix, InverseUndoesTransforms) {

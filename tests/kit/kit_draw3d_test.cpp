@@ -1,6 +1,6 @@
 // The kit's 3D core without a window: shader files and their binding, shadow
 // maps and the light's view of their area, the 3D state the backends see,
-// and the primitives' answers.
+// the primitives' answers, and the particle quads the effects hand over.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -9,6 +9,7 @@
 
 #include "kit.h"
 #include "kit_backend.h"   // Kit3D_CurrentState and the shader and shadow state it gathers
+#include "kit_test.h"
 
 namespace {
 
@@ -203,6 +204,38 @@ TEST_F(Kit3D, PrimitivesNeedTheKitAndRefuseBadImages) {
     EXPECT_EQ(DrawSphere({0, 0, 0}, 210, 32, red, red, 0), -1);
     EXPECT_EQ(DrawWorldLine({0, 0, 0}, {1, 1, 1}, red), -1);
     EXPECT_EQ(CreateShadowMap(1024, 1024), -1);
+    ASSERT_EQ(InitializeKit(), 0);
+}
+
+// The effects hand over whole quads only; anything else would make the
+// backend read past the array or draw half a quad.
+TEST_F(Kit3D, ParticleQuadsAreWholeQuadsOfAKnownBlendAndRecorded) {
+    const KitParticleVertex quad[8] = {};
+    const Matrix4 view = GetViewMatrix(), projection = GetProjectionMatrix();
+    struct Case {
+        const char* what;
+        const KitParticleVertex* vertices;
+        int count, blend, result;
+    } cases[] = {
+        {"two quads blended", quad, 8, KIT_PARTICLE_BLEND_ALPHA, 0},
+        {"one quad added", quad, 4, KIT_PARTICLE_BLEND_ADD, 0},
+        {"no vertices", nullptr, 4, KIT_PARTICLE_BLEND_ADD, -1},
+        {"nothing to draw", quad, 0, KIT_PARTICLE_BLEND_ADD, -1},
+        {"a negative count", quad, -4, KIT_PARTICLE_BLEND_ADD, -1},
+        {"half a quad", quad, 6, KIT_PARTICLE_BLEND_ADD, -1},
+        {"an unknown blend", quad, 4, 2, -1},
+    };
+    KitRecorder_Start();
+    for (const Case& c : cases)
+        EXPECT_EQ(DrawParticleQuads(c.vertices, c.count, c.blend, view, projection), c.result) << c.what;
+    KitRecorder_Stop();
+    const std::vector<KitCall>& calls = KitRecorder_Calls();
+    ASSERT_EQ(calls.size(), std::size(cases));
+    EXPECT_EQ(calls[0].name, "DrawParticleQuads");
+    EXPECT_EQ(calls[0].args, (std::vector<double>{8, KIT_PARTICLE_BLEND_ALPHA}));
+
+    ShutdownKit();
+    EXPECT_EQ(DrawParticleQuads(quad, 4, KIT_PARTICLE_BLEND_ADD, view, projection), -1) << "no kit, nothing to draw on";
     ASSERT_EQ(InitializeKit(), 0);
 }
 

@@ -2,11 +2,13 @@
 // two-key animation at its mid time (vector lerp, quaternion slerp, Euler
 // keys in a non-XYZ order, an additive set), the two quaternion key types
 // around a pre-rotation, attaching by name and by number, and what a
-// release does to animations played from the released model.
+// release does to animations played from the released model, and the
+// recorder's view of the time and weight calls.
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include "kit_test.h"
 #include "model_fixture.h"
 
 namespace {
@@ -255,6 +257,32 @@ TEST(AnimationAttach, ReleasingTheAnimationModelTakesItsAnimationOff) {
     EXPECT_TRUE(Near(Origin(body, "Root"), {0, 0, 0}));
     EXPECT_EQ(GetAnimationLength(body, 0), -1.0f);
     EXPECT_EQ(SetAnimationTime(body, 0, 3.0f), -1);
+}
+
+// A scenario reads a fighter's animation from the recorded calls, so time
+// and weight are recorded as given, the failing calls too.
+TEST(AnimationAttach, TimeAndWeightCallsAreRecordedAsGiven) {
+    LoadedModel body(BodyModel().File(), "_body");
+    LoadedModel move(AnimationFile({MoveSet()}).File(), "_move");
+    int attach = AttachModelAnimation(body, 0, move, TRUE);
+    ASSERT_GE(attach, 0);
+    KitRecorder_Start();
+    SetAnimationTime(body, attach, 99.0f);   // clamped to 30 in the pose, recorded as 99
+    SetAnimationWeight(body, attach, 0.25f);
+    SetAnimationTime(body, attach + 5, 1.0f);
+    KitRecorder_Stop();
+    struct Expected {
+        const char* name;
+        std::vector<double> args;
+    } expected[] = {{"SetAnimationTime", {double(body), double(attach), 99.0}},
+                    {"SetAnimationWeight", {double(body), double(attach), 0.25}},
+                    {"SetAnimationTime", {double(body), double(attach + 5), 1.0}}};
+    const std::vector<KitCall>& calls = KitRecorder_Calls();
+    ASSERT_EQ(calls.size(), std::size(expected));
+    for (size_t i = 0; i < calls.size(); ++i) {
+        EXPECT_EQ(calls[i].name, expected[i].name) << i;
+        EXPECT_EQ(calls[i].args, expected[i].args) << i;
+    }
 }
 
 }  // namespace

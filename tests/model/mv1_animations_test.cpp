@@ -135,7 +135,7 @@ TEST(Mv1Animations, SetsAnimationsAndTheTableRoundTrip) {
     EXPECT_EQ(b.animBySetFrame, (std::vector<int32_t>{1, 0, -1, -1}));
 
     ASSERT_EQ(r.keys.size(), 2u);
-    EXPECT_EQ(r.keySets[0].keyType, KEY_VECTOR);
+    EXPECT_EQ(r.keySets[0].keyType, ANIM_KEY_VECTOR);
     EXPECT_EQ(r.keySets[0].dataType, ANIM_TRANSLATE);
     EXPECT_FALSE(r.keySets[0].uniformTimes);
     EXPECT_EQ(r.keys[0].times, (std::vector<float>{0, 10, 40}));
@@ -238,8 +238,8 @@ TEST(Mv1Animations, PackedQuaternions) {
     noOffset.flags = F::OneKey | F::PackedValues | F::AngleMinusPi;
     ReadKeys r;
     ReadRootKeys({plain, underAngle, noOffset}, r);
-    EXPECT_EQ(r.keySets[0].keyType, KEY_QUATERNION_2) << "the two quaternion kinds stay apart";
-    EXPECT_EQ(r.keySets[1].keyType, KEY_QUATERNION);
+    EXPECT_EQ(r.keySets[0].keyType, ANIM_KEY_QUATERNION_2) << "the two quaternion kinds stay apart";
+    EXPECT_EQ(r.keySets[1].keyType, ANIM_KEY_QUATERNION);
     for (size_t i = 0; i < 4; ++i)
         EXPECT_EQ(r.keys[0].values[i], float(plain.packedValues[i]) * (2.0f * 0.01f) + -1.0f);
     EXPECT_EQ(r.keys[1].times, std::vector<float>{12.0f});

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "kit_model.h"
+#include "kit_model_pose.h"   // GetModelBaseOfModel
 #include "reader_test_support.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "model/lz_decoder.h"
+#include "lz_decoder.h"
 #include "mv1_writer.h"
 
 namespace {

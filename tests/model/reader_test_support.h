@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "kit/kit_model_base.h"
-#include "model/mv1_reader.h"
+#include "model_services.h"
+#include "mv1_reader.h"
 #include "mv1_writer.h"
 
 // A read model base, released when the test is done with it.

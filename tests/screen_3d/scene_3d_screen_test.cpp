@@ -299,8 +299,8 @@ TEST_F(Primitives3DTest, OneSidedMeshesShowOnlyTheirFront) {
     Mv1Builder b = TwoQuads({{-30, -10, 0}, {-10, -10, 0}, {-10, 10, 0}, {-30, 10, 0}},
                             {{10, -10, 0}, {30, -10, 0}, {30, 10, 0}, {10, 10, 0}},
                             {GlowingMaterial("Card", {1, 1, 1, 1}), GlowingMaterial("Card2", {1, 1, 1, 1})});
-    b.meshes[0].value56 = 1;   // one-sided
-    b.meshes[1].value56 = 0;   // two-sided
+    b.meshes[0].backCulling = 1;   // one-sided
+    b.meshes[1].backCulling = 0;   // two-sided
     ModelHandle model = LoadFixtureModel("Cards", b);
     ASSERT_GE(model, 0);
     SetClipDistances(1.0f, 1000.0f);

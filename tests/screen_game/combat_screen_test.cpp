@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "app/scene_flow.h"
+#include "app/game_state.h"
 #include "app/win_main.h"
 #include "fighters/boss.h"
 #include "fighters/camera.h"
@@ -52,6 +52,8 @@ void StartBattleUpClose() {
 
 TEST(CombatScreen, DebugViewShowsCapsulesAndAWonDuelShowsWin) {
     if (!KitGlTest_HasDisplay()) GTEST_SKIP() << "no display (run under xvfb-run)";
+    // As a fresh program: no handle or flag left over from an earlier run in this process.
+    ResetGameGlobals();
     const std::string plain = CapturePath("vorlix_battle.png");
     const std::string debug = CapturePath("vorlix_battle_f1.png");
     const std::string result = CapturePath("vorlix_result_win.png");
@@ -109,6 +111,36 @@ TEST(CombatScreen, DebugViewShowsCapsulesAndAWonDuelShowsWin) {
     EXPECT_GT(CountPixels(win, 588, 430, 720, 450, IsNearWhite), 60);
     // No "L O S E" in blue: the player lives.
     EXPECT_EQ(CountPixels(win, 440, 260, 900, 350, [](Rgb p) { return p.b > 200 && p.r < 60 && p.g < 60; }), 0);
+}
+
+// The player's Death sets its flag at once: the battle ends on it, and the
+// result says so in blue.
+TEST(CombatScreen, ALostDuelShowsLose) {
+    if (!KitGlTest_HasDisplay()) GTEST_SKIP() << "no display (run under xvfb-run)";
+    // As a fresh program: no handle or flag left over from an earlier run in this process.
+    ResetGameGlobals();
+    const std::string result = CapturePath("vorlix_result_lose.png");
+    std::remove(result.c_str());
+    KitGlTest_SetFrameHook([&](int frame) {
+        if (frame == 0) {
+            PinLoadedLibraries();
+            StartBattleUpClose();
+        }
+        if (frame == 3) player.dead = true;
+        if (frame == 5) KitTest_CaptureNextFrame(result.c_str());
+        if (frame == 7) KitGlTest_SetKey(KEY_BACK, true);
+    });
+    const int code = WinMain();
+    KitGlTest_SetFrameHook(nullptr);
+    KitGlTest_SetKey(KEY_BACK, false);
+    ASSERT_EQ(code, 0);
+
+    DecodedImage lose;
+    ASSERT_EQ(DecodeImageFile(result.c_str(), lose), 0);
+    // " L O S E " in (16, 16, 255) at (440, 260), and no red " W I N ".
+    EXPECT_GT(CountPixels(lose, 440, 260, 900, 350, [](Rgb p) { return p.b > 200 && p.r < 60 && p.g < 60; }), 800);
+    EXPECT_EQ(CountPixels(lose, 440, 260, 900, 350, IsPureRed), 0);
+    EXPECT_GT(CountPixels(lose, 588, 430, 720, 450, IsNearWhite), 60);
 }
 
 }  // namespace

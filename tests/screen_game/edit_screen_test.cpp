@@ -42,7 +42,10 @@ TEST(EditScreen, EditModeShowsSceneAndPanelBesideTheWindow) {
     const std::string panel = CapturePath("vorlix_edit_panel.png");
     const std::string before = CapturePath("vorlix_edit_before.png");
     const std::string after = CapturePath("vorlix_edit_after.png");
-    for (const std::string& path : {scene, panel, before, after}) std::remove(path.c_str());
+    const std::string attack = CapturePath("vorlix_edit_attack.png");
+    for (const std::string& path : {scene, panel, before, after, attack}) std::remove(path.c_str());
+    // Windows are placed as on a first run, not where an earlier run left them.
+    std::remove("imgui.ini");
 
     // Title -> "Edit Mode" as a player chooses it; the rest counts from the
     // first frame in which the edit mode has faded in.
@@ -96,7 +99,10 @@ TEST(EditScreen, EditModeShowsSceneAndPanelBesideTheWindow) {
             KitGlTest_GetPanelWindowRect(0, &movedPanelX, &movedPanelY, nullptr, nullptr);
             GetWindowOrigin(&movedGameX, &movedGameY);
         }
-        if (t == 14) KitGlTest_SetKey(KEY_BACK, true);
+        // The attack test's buttons first appear inside the game window.
+        if (t == 14) KitTest_PressPanelItem("Edit Mode/StartTest");
+        if (t == 16) KitTest_CaptureNextFrame(attack.c_str());
+        if (t == 18) KitGlTest_SetKey(KEY_BACK, true);
     });
     const int code = WinMain();
     KitGlTest_SetFrameHook(nullptr);
@@ -122,11 +128,12 @@ TEST(EditScreen, EditModeShowsSceneAndPanelBesideTheWindow) {
     EXPECT_EQ(movedPanelX, movedGameX + 1280);
     EXPECT_EQ(movedPanelY, movedGameY);
 
-    DecodedImage view, panelImage, beforeImage, afterImage;
+    DecodedImage view, panelImage, beforeImage, afterImage, attackImage;
     ASSERT_EQ(DecodeImageFile(scene.c_str(), view), 0);
     ASSERT_EQ(DecodeImageFile(panel.c_str(), panelImage), 0);
     ASSERT_EQ(DecodeImageFile(before.c_str(), beforeImage), 0);
     ASSERT_EQ(DecodeImageFile(after.c_str(), afterImage), 0);
+    ASSERT_EQ(DecodeImageFile(attack.c_str(), attackImage), 0);
 
     // The white grid, the three axes and the capsules in the game window.
     EXPECT_GT(CountPixels(view, 0, 0, 1280, 720, IsWhite), 2000);
@@ -141,6 +148,12 @@ TEST(EditScreen, EditModeShowsSceneAndPanelBesideTheWindow) {
     const int redBefore = CountPixels(beforeImage, 0, 0, 1280, 720, IsRed);
     const int redAfter = CountPixels(afterImage, 0, 0, 1280, 720, IsRed);
     EXPECT_GT(redAfter, redBefore * 3 / 2) << redBefore << " -> " << redAfter;
+
+    // "AttackButton": 200 x 140 at (60, 60) of the game window, the panels'
+    // near-black background under its four buttons.
+    auto panelBackground = [](Rgb p) { return p.r < 25 && p.g < 25 && p.b < 25; };
+    EXPECT_EQ(CountPixels(view, 60, 80, 260, 200, panelBackground), 0);
+    EXPECT_GT(CountPixels(attackImage, 60, 80, 260, 200, panelBackground), 200 * 120 / 4);
 }
 
 }  // namespace

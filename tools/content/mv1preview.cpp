@@ -19,8 +19,9 @@
 #include "images.h"
 #include "kit_math.h"
 #include "kit_model.h"
-#include "kit_model_base.h"
-#include "model/mv1_reader.h"
+#include "kit_model_pose.h"   // GetModelBaseOfModel
+#include "model_services.h"
+#include "mv1_reader.h"
 
 namespace {
 
@@ -56,9 +57,7 @@ std::vector<Tri> Triangles(const ModelBase& base, const std::vector<Matrix4>& wo
                     base.weights[size_t(frame.firstWeight) + size_t(mv.positionIndex) * size_t(frame.maxBonesPerVertex) + size_t(k)];
                 if (w.bone < 0) break;
                 const ModelSkinBone& bone = base.skinBones[size_t(base.frameSkinBones[size_t(frame.usedSkinBones.start + w.bone)])];
-                Matrix4 offset = IdentityMatrix();
-                for (int r = 0; r < 4; ++r)
-                    for (int c = 0; c < 3; ++c) offset.m[r][c] = bone.offsetMatrix[size_t(r * 3 + c)];
+                const Matrix4 offset = ExpandMatrix4x3(bone.offsetMatrix.data());
                 KitVector q = VectorTransform(VectorTransform(p, offset), world[size_t(bone.frame)]);
                 sum = VectorAdd(sum, VectorScale(q, w.weight));
             }

@@ -13,11 +13,12 @@ namespace {
 
 constexpr float kFloorTop = 20;
 
-// A flat disc facing up, in rings, with planar texture coordinates.
-void Disc(Geometry& g, int material, V3 centre, float radius, float uvScale, int sides = 64) {
+// A flat disc facing up, in rings, with planar texture coordinates; with an
+// inner radius, a ring with a hole in the middle.
+void Disc(Geometry& g, int material, V3 centre, float radius, float uvScale, int sides = 64, float innerRadius = 0) {
     auto mark = g.Mark();
-    std::vector<std::pair<float, float>> profile = {{0, 0}};
-    for (int i = 1; i <= 8; ++i) profile.push_back({0, radius * float(i) / 8});
+    std::vector<std::pair<float, float>> profile = {{0, innerRadius}};
+    for (int i = 1; i <= 8; ++i) profile.push_back({0, innerRadius + (radius - innerRadius) * float(i) / 8});
     // A lathe along -Y makes a disc facing +Y from a profile at one height.
     g.Lathe(material, centre, centre + V3{0, -1, 0}, profile, sides);
     g.ProjectUvs(mark, uvScale);
@@ -55,9 +56,9 @@ ModelFiles BuildArena() {
     }
 
     // The ground beyond the wall, a little lower, so the arena is not an island
-    // in the void.
-    Geometry ground(COUNT);
-    Disc(ground, GROUND, {0, kFloorTop - 6, 0}, 1100, 1.0f / 200, 48);
+    // in the void. It starts under the wall: a whole disc would lie hidden
+    // under the floor and still cost its fill in both passes every frame.
+    Disc(wall, GROUND, {0, kFloorTop - 6, 0}, 1100, 1.0f / 200, 48, 450);
 
     ModelFiles files;
     files.textureNames = {"ArenaFloor.png", "ArenaStone.png"};
@@ -69,7 +70,6 @@ ModelFiles BuildArena() {
     enc.normalKind = 2;
     AddRigidGeometry(b, floor, materials, "Floor", enc);
     AddRigidGeometry(b, wall, materials, "Wall", enc);
-    AddRigidGeometry(b, ground, materials, "Ground", enc);
     return files;
 }
 

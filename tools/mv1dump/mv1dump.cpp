@@ -13,8 +13,9 @@
 #include <vector>
 
 #include "kit_model.h"
-#include "kit_model_base.h"
-#include "model/mv1_reader.h"
+#include "kit_model_pose.h"   // GetModelBaseOfModel
+#include "model_services.h"
+#include "mv1_reader.h"
 
 namespace {
 

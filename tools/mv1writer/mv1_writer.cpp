@@ -600,7 +600,7 @@ Mv1Layout Mv1Builder::Build() const {
         im.U8(r + 45, m.shapeChanged);
         im.I32(r + 48, listCount);
         im.U32(r + 52, RecordAt(L.lists, firstList));
-        im.U8(r + 56, m.value56);
+        im.U8(r + 56, m.backCulling);
         im.U8(r + 57, m.value57);
         im.U8(r + 58, m.uvSetCount);
         im.U8(r + 59, m.uvValuesPerSet);

@@ -118,7 +118,7 @@ struct MeshSpec {
     int material = -1;
     ChangeEntrySpec change;
     uint32_t hasVertexColors = 0, value40 = 0;
-    uint8_t nonOpaqueVertexColors = 0, shapeChanged = 0, value56 = 1, value57 = 0;
+    uint8_t nonOpaqueVertexColors = 0, shapeChanged = 0, backCulling = 1, value57 = 0;
     uint8_t uvSetCount = 0, uvValuesPerSet = 2;
     uint32_t flags = 0;
     int32_t vertexCount = 0;

@@ -1,5 +1,5 @@
 // gl_imgui.cpp - Dear ImGui bound to the kit's SDL2 window and GL context
-// under the glue names the game uses (imgui_platform.h).
+// as the gl backend's panel glue (kit_imgui_backend.h).
 //
 // Dear ImGui 1.86 has one display, no multi-viewport. The glue makes that one
 // display cover the desktop, so ImGui coordinates are desktop coordinates:
@@ -12,7 +12,8 @@
 //   the panel goes), and RenderPlatformWindowsDefault has the same draw data
 //   rendered into each with that window's origin once the main window's frame
 //   is shown. One GL context serves all.
-#include "imgui_platform.h"
+#include "imgui_platform.h"   // the docking and viewport flags on Dear ImGui 1.86
+#include "kit_imgui_backend.h"
 
 #include <imgui_internal.h>
 #include <backends/imgui_impl_opengl3.h>
@@ -108,7 +109,7 @@ std::string VisibleName(const char* name) {
 
 // ---- Platform (Win32 names) ------------------------------------------------------------
 
-bool ImGui_ImplWin32_Init(void* window) {
+bool BackendImGui_InitPlatform(void* window) {
     if (!window) return false;
     ImGuiIO& io = ImGui::GetIO();
     io.BackendPlatformName = "kit_gl_sdl2";
@@ -143,7 +144,7 @@ bool ImGui_ImplWin32_Init(void* window) {
     return true;
 }
 
-void ImGui_ImplWin32_Shutdown() {
+void BackendImGui_ShutdownPlatform() {
     GlImGui_DestroyWindows();
     for (SDL_Cursor*& c : g_glue.cursors) {
         if (c) SDL_FreeCursor(c);
@@ -159,7 +160,7 @@ void ImGui_ImplWin32_Shutdown() {
     }
 }
 
-void ImGui_ImplWin32_NewFrame() {
+void BackendImGui_NewPlatformFrame() {
     ImGuiIO& io = ImGui::GetIO();
     int mx = 0, my = 0, mw = 0, mh = 0;
     MainRect(&mx, &my, &mw, &mh);
@@ -197,8 +198,8 @@ void ImGui_ImplWin32_NewFrame() {
     }
 }
 
-intptr_t ImGui_ImplWin32_WndProcHandler(void*, unsigned int message, uintptr_t, intptr_t lparam) {
-    if (message != KIT_MESSAGE_NATIVE_EVENT || !lparam || !g_glue.platform || !ImGui::GetCurrentContext()) return 0;
+void BackendImGui_HandleMessage(unsigned int message, intptr_t lparam) {
+    if (message != KIT_MESSAGE_NATIVE_EVENT || !lparam || !g_glue.platform || !ImGui::GetCurrentContext()) return;
     const SDL_Event& e = *reinterpret_cast<const SDL_Event*>(lparam);
     ImGuiIO& io = ImGui::GetIO();
     switch (e.type) {
@@ -243,28 +244,27 @@ intptr_t ImGui_ImplWin32_WndProcHandler(void*, unsigned int message, uintptr_t, 
         break;
     default: break;
     }
-    return 0;
 }
 
 // ---- Renderer (Direct3D 11 names) -------------------------------------------------------
 
-bool ImGui_ImplDX11_Init(void* device, void* context) {
+bool BackendImGui_InitRenderer(void* device, void* context) {
     if (!device || !context || !GlWindow().context) return false;
     g_glue.renderer = ImGui_ImplOpenGL3_Init("#version 330 core");
     return g_glue.renderer;
 }
 
-void ImGui_ImplDX11_Shutdown() {
+void BackendImGui_ShutdownRenderer() {
     if (g_glue.renderer) ImGui_ImplOpenGL3_Shutdown();
     g_glue.renderer = false;
     g_glue.panelsPending = false;
 }
 
-void ImGui_ImplDX11_NewFrame() {
+void BackendImGui_NewRendererFrame() {
     if (g_glue.renderer) ImGui_ImplOpenGL3_NewFrame();
 }
 
-void ImGui_ImplDX11_RenderDrawData(ImDrawData* drawData) {
+void BackendImGui_RenderDrawData(ImDrawData* drawData) {
     const GlWindowState& win = GlWindow();
     if (!g_glue.renderer || !win.window) return;
     Gl2D_Flush();   // the kit's batched 2D drawing lies under the panels
@@ -275,10 +275,8 @@ void ImGui_ImplDX11_RenderDrawData(ImDrawData* drawData) {
 
 // ---- Panel windows ------------------------------------------------------------------------
 
-namespace ImGui {
-
-void UpdatePlatformWindows() {
-    ImGuiContext* g = GetCurrentContext();
+void BackendImGui_UpdatePanelWindows() {
+    ImGuiContext* g = ImGui::GetCurrentContext();
     const GlWindowState& win = GlWindow();
     if (!g || !win.window) return;
     int mx = 0, my = 0, mw = 0, mh = 0;
@@ -330,11 +328,9 @@ void UpdatePlatformWindows() {
 // (GlImGui_RenderPanelWindows, called by the flip): a software GL driver may
 // drop a window's unfinished back buffer when the context moves to another
 // window and back, so the main window's frame is finished first.
-void RenderPlatformWindowsDefault() {
+void BackendImGui_RenderPanelWindows() {
     if (g_glue.renderer && !g_glue.panels.empty()) g_glue.panelsPending = true;
 }
-
-}  // namespace ImGui
 
 void GlImGui_RenderPanelWindows() {
     const GlWindowState& win = GlWindow();

@@ -14,7 +14,7 @@
 // go in the order they came.
 #include "gl_model_internal.h"
 #include "kit_math.h"
-#include "kit_model_base.h"   // the model data and its vertex kinds
+#include "model_services.h"   // the model data and its vertex kinds
 
 #include <algorithm>
 #include <array>
@@ -241,11 +241,6 @@ void SetMaterial(DrawItem& item, const GlBase& b, const ModelBase& base, const M
     }
 }
 
-KitVector TransformDirection(KitVector v, const Matrix4& m) {
-    return {v.x * m.m[0][0] + v.y * m.m[1][0] + v.z * m.m[2][0], v.x * m.m[0][1] + v.y * m.m[1][1] + v.z * m.m[2][1],
-            v.x * m.m[0][2] + v.y * m.m[1][2] + v.z * m.m[2][2]};
-}
-
 // The skin bone behind position `used` among a frame's used skin bones, or
 // null when the pose lacks it.
 const Matrix4* UsedBoneMatrix(const ModelBase& base, const ModelFrame& frame, int used, const KitModelDraw& draw) {
@@ -276,9 +271,9 @@ void SkinOnProcessor(DrawItem& item, const ModelBase& base, const ModelTriangleL
         }
         const Matrix4& m = total > 0.0f ? sum : frameWorld;   // unweighted vertices follow their frame
         v.position = VectorTransform(v.position, m);
-        v.normal = TransformDirection(v.normal, m);
-        v.tangent = TransformDirection(v.tangent, m);
-        v.binormal = TransformDirection(v.binormal, m);
+        v.normal = VectorTransformDirection(v.normal, m);
+        v.tangent = VectorTransformDirection(v.tangent, m);
+        v.binormal = VectorTransformDirection(v.binormal, m);
         item.streamed[size_t(i)] = v;
     }
 }
@@ -300,7 +295,7 @@ bool MakeItem(const Kit3DState& state, const KitModelDraw& draw, const GlBase& b
     item.indexCount = list.indexCount;
     item.indexOffset = size_t(list.firstIndex) * sizeof(uint16_t);
     item.vertexColors = mesh.hasVertexColors != 0;
-    item.oneSided = mesh.value56 != 0;   // the mesh's back-culling switch
+    item.oneSided = mesh.backCulling != 0;
     item.world = IdentityMatrix();
     if (list.kind == LIST_RIGID) {
         item.world = frameWorld;

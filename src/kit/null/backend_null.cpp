@@ -1,6 +1,6 @@
 // backend_null.cpp - the kit without a window: for unit and scenario tests.
 #include "kit_backend.h"
-#include "kit_null.h"
+#include "null/kit_null.h"
 
 namespace {
 struct NullState {

@@ -1,14 +1,14 @@
 // imgui_null.cpp - Dear ImGui without a window: panels are built and laid out
 // every frame (so tests can click their buttons through the kit's mouse
 // state) and their draw data is dropped.
-#include "imgui_platform.h"
+#include "kit_imgui_backend.h"
 
 #include <utility>
 
 #include "kit_input.h"
 #include "kit_system.h"
 
-bool ImGui_ImplWin32_Init(void*) {
+bool BackendImGui_InitPlatform(void*) {
     ImGuiIO& io = ImGui::GetIO();
     io.BackendPlatformName = "kit_null";
     // Dear ImGui 1.86 asserts on a frame with keyboard navigation on and the
@@ -26,9 +26,9 @@ bool ImGui_ImplWin32_Init(void*) {
     return true;
 }
 
-void ImGui_ImplWin32_Shutdown() { ImGui::GetIO().BackendPlatformName = nullptr; }
+void BackendImGui_ShutdownPlatform() { ImGui::GetIO().BackendPlatformName = nullptr; }
 
-void ImGui_ImplWin32_NewFrame() {
+void BackendImGui_NewPlatformFrame() {
     ImGuiIO& io = ImGui::GetIO();
     int w = 0, h = 0, ox = 0, oy = 0, mx = 0, my = 0;
     GetScreenSize(&w, &h);
@@ -45,16 +45,16 @@ void ImGui_ImplWin32_NewFrame() {
     io.MouseDown[2] = (buttons & MOUSE_INPUT_MIDDLE) != 0;
 }
 
-intptr_t ImGui_ImplWin32_WndProcHandler(void*, unsigned int, uintptr_t, intptr_t) { return 0; }
+void BackendImGui_HandleMessage(unsigned int, intptr_t) {}
 
-bool ImGui_ImplDX11_Init(void*, void*) {
+bool BackendImGui_InitRenderer(void*, void*) {
     ImGui::GetIO().BackendRendererName = "kit_null";
     return true;
 }
 
-void ImGui_ImplDX11_Shutdown() { ImGui::GetIO().BackendRendererName = nullptr; }
+void BackendImGui_ShutdownRenderer() { ImGui::GetIO().BackendRendererName = nullptr; }
 
-void ImGui_ImplDX11_NewFrame() {
+void BackendImGui_NewRendererFrame() {
     ImGuiIO& io = ImGui::GetIO();
     if (!io.Fonts->IsBuilt()) {
         unsigned char* pixels = nullptr;
@@ -64,9 +64,7 @@ void ImGui_ImplDX11_NewFrame() {
     }
 }
 
-void ImGui_ImplDX11_RenderDrawData(ImDrawData*) {}
+void BackendImGui_RenderDrawData(ImDrawData*) {}
 
-namespace ImGui {
-void UpdatePlatformWindows() {}
-void RenderPlatformWindowsDefault() {}
-}  // namespace ImGui
+void BackendImGui_UpdatePanelWindows() {}
+void BackendImGui_RenderPanelWindows() {}

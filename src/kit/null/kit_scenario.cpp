@@ -1,6 +1,6 @@
 // kit_scenario.cpp - scripted runs on the null backend.
-#include "kit_scenario.h"
-#include "kit_null.h"
+#include "null/kit_scenario.h"
+#include "null/kit_null.h"
 #include "kit_test.h"
 
 void InputScript::Apply(int frame) {

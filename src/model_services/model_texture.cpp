@@ -1,6 +1,6 @@
-// kit_model_texture.cpp - building a model texture's image from its colour
+// model_texture.cpp - building a model texture's image from its colour
 // and alpha files (LoadModelTexture).
-#include "kit_model_base.h"
+#include "model_services.h"
 #include "kit_file.h"   // ConvertCp932ToUtf8
 
 #include <fcntl.h>

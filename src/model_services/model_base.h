@@ -233,7 +233,8 @@ struct ModelMesh {
     uint32_t value40 = 0;             // kept as read
     uint8_t nonOpaqueVertexColors = 0;
     uint8_t shapeChanged = 0;
-    uint8_t value56 = 0, value57 = 0;
+    uint8_t backCulling = 0;          // non-zero: back faces are not drawn (the kit's builder writes 1)
+    uint8_t value57 = 0;
     int32_t firstTriangleList = -1;
     int32_t triangleListCount = 0;
     int32_t uvSetCount = 0;
@@ -359,11 +360,11 @@ struct ModelJoint {
 
 // Animation key types (ModelKeySet::keyType) and the floats of one key.
 enum : uint8_t {
-    KEY_QUATERNION = 0,               // 4 floats x, y, z, w: the whole rotation
-    KEY_VECTOR = 1,                   // 3 floats
-    KEY_MATRIX = 2,                   // 12 floats, 4 x 3 row-vector matrix: the whole local matrix
-    KEY_FLOAT = 5,                    // 1 float
-    KEY_QUATERNION_2 = 7,             // 4 floats; the second kind of quaternion, evaluated apart from 0
+    ANIM_KEY_QUATERNION = 0,               // 4 floats x, y, z, w: the whole rotation
+    ANIM_KEY_VECTOR = 1,                   // 3 floats
+    ANIM_KEY_MATRIX = 2,                   // 12 floats, 4 x 3 row-vector matrix: the whole local matrix
+    ANIM_KEY_FLOAT = 5,                    // 1 float
+    ANIM_KEY_QUATERNION_2 = 7,             // 4 floats; the second kind of quaternion, evaluated apart from 0
 };
 
 // What a key set animates (ModelKeySet::dataType).

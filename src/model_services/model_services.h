@@ -1,6 +1,9 @@
-// kit_model_base.h - the kit operations that the model reader calls, and the
-// handle table of model bases.
+// model_services.h - the services the model reader calls: the handle table
+// of model bases, code-page conversion, paths, texture images, and the
+// completion of a base after reading.
 //
+// They sit beneath both the reader and the kit core, so neither calls the
+// other's way up: the kit core makes instances from the bases kept here.
 // Never included by the game. Paths are code page 932 byte strings (relative
 // paths count from the working directory); wide text is UTF-16. A base
 // belongs to the handle table from CreateHandle until ReleaseHandle; a
@@ -10,6 +13,7 @@
 #include <cstddef>
 #include <string>
 
+#include "kit_math.h"    // NormalizeVector
 #include "model_base.h"
 
 // Handles -------------------------------------------------------------------
@@ -21,10 +25,14 @@ enum KitHandleKind {
 // unknown kind or when memory runs out. Asynchronous loading is not offered:
 // async is accepted and ignored.
 int CreateHandle(KitHandleKind kind, int async);
-int ReleaseHandle(KitHandleKind kind, int handle);   // frees everything the object owns
+// Frees everything the object owns. A base the kit has drawn is released
+// through the kit (kit_model.cpp), which first lets the backend drop its copies.
+int ReleaseHandle(KitHandleKind kind, int handle);
 ModelBase* GetModelBase(ModelBaseHandle base);        // null for a bad or released handle
 void KitModelBases_ReleaseAll();
-ModelBaseHandle GetModelBaseOfModel(ModelHandle model);   // the base an instance was made from; -1 for a bad model
+int KitModelBases_Count();   // live bases
+// Read handles of the file layer (OpenReadFile) not yet closed.
+int KitFiles_Count();
 
 // The largest model base the kit gives memory to, records and areas
 // together. A reader sizes a file's model data before it allocates and
@@ -89,8 +97,7 @@ struct ModelTextureResult {
 int LoadModelTexture(const ModelTextureRequest& request, ModelTextureResult& result);
 
 // Geometry ---------------------------------------------------------------------
-// v / |v|, or (-1, -1, -1) when the squared length is below 1e-7.
-KitVector NormalizeVector(KitVector v);
+// (NormalizeVector, the model data's unit-vector rule, is the kit's math.)
 
 // Tangents and binormals of the mesh's vertices from its positions and first
 // UV set, written into its frame's normals (orthogonal to each normal).

@@ -1,9 +1,9 @@
-// kit_charcode.cpp - conversions between code page 932, UTF-8 and UTF-16.
+// char_codes.cpp - conversions between code page 932, UTF-8 and UTF-16.
 //
 // Code page 932 goes through the file layer's converters (iconv); UTF-8 and
 // UTF-16 are transcoded here through code points, so every pair of code
 // pages meets in one place.
-#include "kit_model_base.h"
+#include "model_services.h"
 #include "kit_file.h"   // ConvertCp932ToUtf8, ConvertUtf8ToCp932
 
 #include <cstring>

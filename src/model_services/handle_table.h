@@ -1,4 +1,4 @@
-// kit_handles.h - the kit's handle tables.
+// handle_table.h - the kit's handle tables.
 //
 // A handle is an index into a table of slots; released slots are reused.
 // Get returns null for -1, out-of-range or released handles, so every API
@@ -32,6 +32,12 @@ public:
     }
     void Clear() { slots_.clear(); }
     size_t Capacity() const { return slots_.size(); }
+    // Live handles: created and not yet released.
+    int Count() const {
+        int live = 0;
+        for (const auto& slot : slots_) live += slot ? 1 : 0;
+        return live;
+    }
     template <typename F> void ForEach(F&& f) const {
         for (size_t i = 0; i < slots_.size(); ++i)
             if (slots_[i]) f(static_cast<int>(i), *slots_[i]);

@@ -1,6 +1,7 @@
-// kit_file.cpp - the kit's file layer: CP932 paths, read handles, whole files.
+// file_layer.cpp - the kit's file layer: CP932 paths, read handles, whole files.
 #include "kit_file.h"
-#include "kit_handles.h"
+#include "handle_table.h"
+#include "model_services.h"   // KitFiles_Count
 
 #include <cerrno>
 #include <cstdio>
@@ -84,6 +85,8 @@ int SeekReadFile(FileHandle file, long long offset) {
 }
 
 int CloseReadFile(FileHandle file) { return g_files.Release(file - 1); }
+
+int KitFiles_Count() { return g_files.Count(); }
 
 int ReadWholeFile(const char* path, std::string& out) {
     FILE* f = OpenCp932(path);

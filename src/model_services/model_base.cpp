@@ -1,9 +1,8 @@
-// kit_model_base.cpp - the model-base handle table and the kit operations
-// that the model reader calls: paths, normals, tangents, rest matrices.
-#include "kit_model_base.h"
-#include "kit_backend.h"   // Backend_ReleaseModelBase
+// model_base.cpp - the model-base handle table and the services the model
+// reader calls on a base: paths, normals, tangents, rest matrices.
+#include "model_services.h"
 #include "kit_file.h"      // ConvertCp932ToUtf8, ConvertUtf8ToCp932
-#include "kit_handles.h"
+#include "handle_table.h"
 #include "kit_math.h"
 
 #include <algorithm>
@@ -17,12 +16,6 @@
 namespace {
 
 HandleTable<ModelBase> g_modelBases;
-
-KitVector Add(KitVector a, KitVector b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-KitVector Sub(KitVector a, KitVector b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-KitVector Scale(KitVector a, float s) { return {a.x * s, a.y * s, a.z * s}; }
-float Dot(KitVector a, KitVector b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-float LengthSquared(KitVector a) { return Dot(a, a); }
 
 // The three axis rotations of angles (x, y, z) in a rotation order, first
 // to last; inverse applies the negated angles in the reverse order.
@@ -42,6 +35,8 @@ Matrix4 MakeOrderedRotation(KitVector angles, int order, bool inverse) {
     return result;
 }
 
+constexpr KitVector kNoDirection{0, 0, 0};
+
 bool IsUnitScale(float s) { return s >= 0.99999988f && s <= 1.00000012f; }
 
 }  // namespace
@@ -59,13 +54,13 @@ int CreateHandle(KitHandleKind kind, int /*async*/) {
 
 int ReleaseHandle(KitHandleKind kind, int handle) {
     if (kind != HANDLE_KIND_MODEL_BASE) return -1;
-    if (g_modelBases.Get(handle)) Backend_ReleaseModelBase(handle);   // the drawing's copies go with it
     return g_modelBases.Release(handle);
 }
 
 ModelBase* GetModelBase(ModelBaseHandle base) { return g_modelBases.Get(base); }
 
 void KitModelBases_ReleaseAll() { g_modelBases.Clear(); }
+int KitModelBases_Count() { return g_modelBases.Count(); }
 
 const char* ModelBase::Multibyte(ModelString s) const {
     if (s.multibyte < 0 || size_t(s.multibyte) >= multibyteArea.size()) return "";
@@ -132,13 +127,6 @@ std::string MakeAbsolutePath(const char16_t* path, const char* folder) {
 
 // Geometry ---------------------------------------------------------------------
 
-KitVector NormalizeVector(KitVector v) {
-    float squared = LengthSquared(v);
-    if (squared < 1e-7f) return {-1.0f, -1.0f, -1.0f};
-    float length = std::sqrt(squared);
-    return {v.x / length, v.y / length, v.z / length};
-}
-
 void BuildMeshTangents(ModelBase& base, int meshIndex) {
     if (meshIndex < 0 || size_t(meshIndex) >= base.meshes.size()) return;
     const ModelMesh& mesh = base.meshes[meshIndex];
@@ -159,17 +147,17 @@ void BuildMeshTangents(ModelBase& base, int meshIndex) {
             uv[k] = base.uvs[size_t(mesh.firstUv) + size_t(face.vertices[k]) * size_t(mesh.uvSetCount)];
             normal[k] = v.normalIndex;
         }
-        KitVector e1 = Sub(p[1], p[0]), e2 = Sub(p[2], p[0]);
+        KitVector e1 = VectorSub(p[1], p[0]), e2 = VectorSub(p[2], p[0]);
         float du1 = uv[1].u - uv[0].u, dv1 = uv[1].v - uv[0].v;
         float du2 = uv[2].u - uv[0].u, dv2 = uv[2].v - uv[0].v;
         float det = du1 * dv2 - du2 * dv1;
         if (std::fabs(det) < 1e-12f) continue;
         float r = 1.0f / det;
-        KitVector t = Scale(Sub(Scale(e1, dv2), Scale(e2, dv1)), r);
-        KitVector b = Scale(Sub(Scale(e2, du1), Scale(e1, du2)), r);
+        KitVector t = VectorScale(VectorSub(VectorScale(e1, dv2), VectorScale(e2, dv1)), r);
+        KitVector b = VectorScale(VectorSub(VectorScale(e2, du1), VectorScale(e1, du2)), r);
         for (uint32_t n : normal) {
-            tangents[n] = Add(tangents[n], t);
-            binormals[n] = Add(binormals[n], b);
+            tangents[n] = VectorAdd(tangents[n], t);
+            binormals[n] = VectorAdd(binormals[n], b);
             touched[n] = true;
         }
     }
@@ -177,10 +165,10 @@ void BuildMeshTangents(ModelBase& base, int meshIndex) {
         if (!touched[n]) continue;
         FrameNormal& fn = base.normals[size_t(frame.firstNormal) + n];
         KitVector nn = fn.normal;
-        KitVector t = Sub(tangents[n], Scale(nn, Dot(nn, tangents[n])));
-        KitVector b = Sub(binormals[n], Scale(nn, Dot(nn, binormals[n])));
+        KitVector t = VectorSub(tangents[n], VectorScale(nn, VectorDot(nn, tangents[n])));
+        KitVector b = VectorSub(binormals[n], VectorScale(nn, VectorDot(nn, binormals[n])));
         fn.tangent = NormalizeVector(t);
-        fn.binormal = NormalizeVector(Sub(b, Scale(fn.tangent, Dot(fn.tangent, b))));
+        fn.binormal = NormalizeVector(VectorSub(b, VectorScale(fn.tangent, VectorDot(fn.tangent, b))));
     }
 }
 
@@ -328,24 +316,23 @@ int RebuildModelNormals(ModelBaseHandle handle, float smoothingAngle, int /*asyn
                         v[c] = &base->meshVertices[size_t(mesh.firstVertex) + face.vertices[size_t(c)]];
                         p[c] = base->positions[size_t(f.firstPosition) + v[c]->positionIndex];
                     }
-                    KitVector e1 = Sub(p[1], p[0]), e2 = Sub(p[2], p[0]);
-                    KitVector n{e1.y * e2.z - e1.z * e2.y, e1.z * e2.x - e1.x * e2.z, e1.x * e2.y - e1.y * e2.x};
-                    if (LengthSquared(n) < 1e-20f) continue;   // a degenerate face has no direction
-                    n = Scale(n, 1.0f / std::sqrt(LengthSquared(n)));
+                    // A degenerate face has no direction and adds nothing.
+                    const KitVector n = VectorNormalizeOr(VectorCross(VectorSub(p[1], p[0]), VectorSub(p[2], p[0])), kNoDirection);
+                    if (VectorDot(n, n) == 0) continue;
                     for (int c = 0; c < 3; ++c) {
                         const size_t slot = v[c]->normalIndex;
-                        if (round == 0) mean[slot] = Add(mean[slot], n);
-                        else if (Dot(n, mean[slot]) >= minCos) smooth[slot] = Add(smooth[slot], n);
+                        if (round == 0) mean[slot] = VectorAdd(mean[slot], n);
+                        else if (VectorDot(n, mean[slot]) >= minCos) smooth[slot] = VectorAdd(smooth[slot], n);
                     }
                 }
             }
             if (round == 0)
-                for (KitVector& m : mean) m = LengthSquared(m) > 0 ? Scale(m, 1.0f / std::sqrt(LengthSquared(m))) : m;
+                for (KitVector& m : mean) m = VectorNormalizeOr(m, kNoDirection);
         }
         for (size_t n = 0; n < mean.size(); ++n) {
-            if (LengthSquared(mean[n]) == 0) continue;   // no face touches it
+            if (VectorDot(mean[n], mean[n]) == 0) continue;   // no face touches it
             base->normals[size_t(f.firstNormal) + n].normal =
-                NormalizeVector(LengthSquared(smooth[n]) > 0 ? smooth[n] : mean[n]);
+                NormalizeVector(VectorDot(smooth[n], smooth[n]) > 0 ? smooth[n] : mean[n]);
         }
     }
     for (size_t m = 0; m < base->meshes.size(); ++m) BuildMeshTangents(*base, int(m));

@@ -19,6 +19,16 @@ float VectorDot(KitVector a, KitVector b);
 KitVector VectorCross(KitVector a, KitVector b);
 float VectorLength(KitVector v);
 KitVector VectorTransform(KitVector p, const Matrix4& m);        // p * m as a point (row 3 added)
+KitVector VectorTransformDirection(KitVector v, const Matrix4& m);   // v * m as a direction (row 3 left out)
+
+// Unit vectors. What a vector too short to have a direction becomes depends
+// on the caller, so each rule has a name of its own:
+// - VectorNormalizeOr: the caller's fallback when |v| is 1e-6 or less (a
+//   particle without a velocity faces up, a turn about no axis turns nothing);
+// - NormalizeVector: (-1, -1, -1) when |v|^2 is below 1e-7, the model data's
+//   rule (a degenerate face adds (-1, -1, -1) to its vertices' normals).
+KitVector VectorNormalizeOr(KitVector v, KitVector fallback);
+KitVector NormalizeVector(KitVector v);
 
 // Matrices
 Matrix4 IdentityMatrix();
@@ -27,9 +37,12 @@ Matrix4 InvertMatrix(const Matrix4& m);                          // general 4 x 
 Matrix4 MakeXRotation(float angle);
 Matrix4 MakeYRotation(float angle);                              // rows (c,0,-s,0), (0,1,0,0), (s,0,c,0), (0,0,0,1)
 Matrix4 MakeZRotation(float angle);
-Matrix4 MakeAxisRotation(KitVector axis, float angle);           // axis made unit length; equals MakeYRotation for (0,1,0)
+Matrix4 MakeAxisRotation(KitVector axis, float angle);           // axis made unit length (none: identity); equals MakeYRotation for (0,1,0)
 Matrix4 MakeScaleMatrix(KitVector s);
 Matrix4 MakeTranslationMatrix(KitVector t);
+// A 4 x 3 matrix as files store it (12 floats: rows 0-3, three columns each,
+// row-vector form) made 4 x 4: column 3 becomes (0, 0, 0, 1).
+Matrix4 ExpandMatrix4x3(const float* values);
 
 // Capsules: non-zero when the closest distance between segment a1-a2 and
 // segment b1-b2 is strictly less than ra + rb (squares compared).

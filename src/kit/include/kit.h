@@ -14,3 +14,4 @@
 #include "kit_model.h"
 #include "kit_file.h"
 #include "kit_random.h"
+#include "kit_particles.h"

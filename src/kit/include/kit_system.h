@@ -34,6 +34,20 @@ int InitializeKit();      // 0, or -1 (no display, or another copy of the game h
 int ShutdownKit();        // frees every resource still open and closes the window
 int IsKitInitialized();   // 1 between InitializeKit and ShutdownKit
 
+// Live handles of each kind: loaded and not yet released (ShutdownKit leaves
+// none but open files). A program that loads each thing once keeps these flat
+// however long it runs, so soak runs and tools watch them for leaks. Records
+// nothing.
+struct KitHandleCounts {
+    int models = 0;        // model instances (LoadModel, DuplicateModel)
+    int modelBases = 0;    // model data the instances share
+    int images = 0;
+    int shaders = 0;
+    int shadowMaps = 0;
+    int files = 0;         // OpenReadFile handles not yet closed
+};
+int GetKitHandleCounts(KitHandleCounts* counts);   // 0, or -1 for a null pointer
+
 // Messages and the screen
 int PumpWindowMessages(); // 0 to go on; non-zero once the window was closed or an end was requested
 int SelectDrawTarget(int target);  // -2: the back buffer; also resets camera and 60-degree projection
