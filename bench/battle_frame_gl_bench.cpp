@@ -49,6 +49,15 @@ double ProcessMilliseconds() {
     return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
 }
 
+// Processor time of the calling thread alone: the share of a piece that the
+// frame loop's thread spends itself (issuing calls, and the rasteriser's
+// vertex stage, which runs there) rather than the rasteriser's workers.
+double ThreadMilliseconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
+}
+
 double Median(std::vector<double> v) {
     if (v.empty()) return 0.0;
     std::sort(v.begin(), v.end());
@@ -134,7 +143,7 @@ DuelFigures PlayWholeDuel() {
 // ---- Run 2: one battle moment, drawn again and again ----------------------------------
 
 struct MomentFigures {
-    std::vector<double> frame, frameCpu, shadow, main, twoD, effects, logicMicros;
+    std::vector<double> frame, frameCpu, frameThread, shadow, main, arena, twoD, effects, logicMicros;
     bool reached = false;
 };
 
@@ -180,6 +189,8 @@ void TimeBattlePieces(MomentFigures& f) {
     Clock::time_point t1 = Clock::now();
     SetCameraLookAt(cameraPosition, cameraTarget);
     DrawStage();
+    KitGlTest_FinishDrawing();
+    Clock::time_point arenaDone = Clock::now();
     BindShadowMap(0, shadowMap);
     boss.Draw();
     player.Draw();
@@ -199,6 +210,7 @@ void TimeBattlePieces(MomentFigures& f) {
     Clock::time_point t4 = Clock::now();
     f.shadow.push_back(Milliseconds(t1 - t0));
     f.main.push_back(Milliseconds(t2 - t1));
+    f.arena.push_back(Milliseconds(arenaDone - t1));
     f.twoD.push_back(Milliseconds(t3 - t2));
     f.effects.push_back(Milliseconds(t4 - t3));
 }
@@ -220,9 +232,11 @@ MomentFigures MeasureBattleMoment(int moment, int draws, int updates, const char
         for (int i = 0; i < draws && f.reached; ++i) {
             const Clock::time_point start = Clock::now();
             const double cpuStart = ProcessMilliseconds();
+            const double threadStart = ThreadMilliseconds();
             DrawWholeFrame();
             f.frame.push_back(Milliseconds(Clock::now() - start));
             f.frameCpu.push_back(ProcessMilliseconds() - cpuStart);
+            f.frameThread.push_back(ThreadMilliseconds() - threadStart);
         }
         for (int i = 0; i < draws && f.reached; ++i) TimeBattlePieces(f);
         // The duel goes on from the moment, without drawing, while it lasts.
@@ -269,9 +283,11 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::printf("fixed battle moment (frame 951), %zu draws, %zu updates\n", m.frame.size(), m.logicMicros.size());
-    std::printf("  whole frame (no update), median  %8.2f ms (%.2f ms processor)\n", Median(m.frame), Median(m.frameCpu));
+    std::printf("  whole frame (no update), median  %8.2f ms (%.2f ms processor, %.2f ms of it the loop's thread)\n",
+                Median(m.frame), Median(m.frameCpu), Median(m.frameThread));
     std::printf("  shadow pass                      %8.2f ms\n", Median(m.shadow));
     std::printf("  main pass                        %8.2f ms\n", Median(m.main));
+    std::printf("    of which the arena             %8.2f ms\n", Median(m.arena));
     std::printf("  2D (bars, fade box)              %8.2f ms\n", Median(m.twoD));
     std::printf("  effects                          %8.2f ms\n", Median(m.effects));
     std::printf("  game logic (UpdateScene), median %8.2f us\n", Median(m.logicMicros));

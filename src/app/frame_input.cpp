@@ -1,5 +1,5 @@
 // frame_input.cpp - the frame's input snapshot and its pressed/released rules.
-#include "app/frame_input.h"
+#include "common/frame_input.h"
 
 #include <cstring>
 

@@ -26,7 +26,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "app/frame_input.h"
+#include "common/frame_input.h"
 #include "app/resources.h"
 #include "app/scene_flow.h"
 #include "app/title_screen.h"

@@ -2,7 +2,7 @@
 // every state.
 #include "app/scene_flow.h"
 
-#include "app/frame_input.h"
+#include "common/frame_input.h"
 #include "app/resources.h"
 #include "app/title_screen.h"
 #include "data/boss_tables.h"

@@ -7,26 +7,13 @@
 // else changes the game's state between them.
 #pragma once
 
-enum class SceneState : int { Title = 0, EditMode = 1, Training = 2, BossEntry = 3, Battle = 4, Result = 5 };
+#include "common/scene_globals.h"
 
 // Frames of a full fade: the alpha moves 5 a frame between 0 and 255.
 constexpr int FadeStep = 5;
 constexpr int FadeOpaque = 255;
 // The arena's radius: the player stays inside it, and its edge is drawn.
 constexpr float ArenaRadius = 210.0f;
-
-// Scene globals. Start-up sets sceneState, debugMode, timeScale,
-// hitStopCounter, fadeAlpha and menuChoice; ResetToTitle sets sceneState,
-// menuChoice, timeScale and hitStopCounter back. The fade flags change only
-// through the fades.
-extern SceneState sceneState;
-extern int fadeAlpha;            // opacity of the black box over the scene, 0..255
-extern bool fadingOut;           // the fade to black runs
-extern bool fadingIn;            // the fade from black runs
-extern SceneState menuChoice;    // where the title menu leads: Training ("Game Mode") or EditMode
-extern bool debugMode;           // the F1 debug view; toggled only in the battle, never reset
-extern float timeScale;          // 1, or 0 during hit-stop
-extern float hitStopCounter;     // frames of hit-stop left
 
 // The camera shake draws from the C runtime's generator, which the game never
 // reseeds: state = state * 214013 + 2531011, yielding (state >> 16) & 32767.

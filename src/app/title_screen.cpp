@@ -1,7 +1,7 @@
 // title_screen.cpp - the title and result screens.
 #include "app/title_screen.h"
 
-#include "app/frame_input.h"
+#include "common/frame_input.h"
 #include "app/resources.h"
 #include "app/scene_flow.h"
 #include "fighters/boss.h"

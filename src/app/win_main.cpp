@@ -7,7 +7,7 @@
 // the effects (after the fade box, so they never fade) and the panels.
 #include "app/win_main.h"
 
-#include "app/frame_input.h"
+#include "common/frame_input.h"
 #include "app/resources.h"
 #include "app/scene_flow.h"
 #include "app/title_screen.h"

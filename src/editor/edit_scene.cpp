@@ -57,54 +57,19 @@ void DrawHandCapsule(ModelHandle model, const char* frameName, const CapsuleEnds
     DrawCapsule(c.start, c.end, c.radius, capsuleDivisions, color, color, 0);
 }
 
-// The test's buttons start a strike at once, whatever the boss is doing.
-void StartLight(Boss& b) {
-    b.attackPower = b.status.LightAttackPower;
-    b.attackWindowStart = 2.0f;
-    b.attackWindowEnd = 10.5f;
-    b.lightAttack = true;
-    b.ChangeState(BossState::LightAttack);
-}
-
-void StartHeavy(Boss& b) {
-    b.attackPower = b.status.HeavyAttackPower;
-    b.attackWindowStart = 25.0f;
-    b.attackWindowEnd = 38.0f;
-    b.heavyAttack = true;
-    b.ChangeState(BossState::HeavyAttack);
-}
-
-void StartCombo(Boss& b) {
-    b.effectStarted = true;
-    b.effectInstance = PlayEffect(b.dangerEffect);
-    SetEffectPosition(b.effectInstance, b.position.x, b.position.y, b.position.z);
-    b.attackPower = b.status.ComboAttackPower;
-    b.attackWindowStart = 50.0f;
-    b.attackWindowEnd = 98.0f;
-    b.comboAttack = true;
-    b.ChangeState(BossState::ComboAttack);
-}
-
-// The turn attack that follows a down in the battle. In the edit mode the boss
-// is never down, so the button starts it without one, as the other buttons
-// start their attacks at any time.
-void StartTurn(Boss& b) {
-    b.attackWindowStart = 20.0f;
-    b.attackWindowEnd = 40.0f;
-    b.hitRegistered = false;
-    b.attackPower = 10.0f;
-    b.ChangeState(BossState::TurnAttack);
-}
-
+// The test's buttons start an attack at once, whatever the boss is doing, as
+// the boss's own state machine starts it. "Turn" starts the turn attack that
+// follows a down in the battle even though the boss is never down here, as the
+// other buttons start theirs at any time.
 struct AttackButton {
     const char* label;
-    void (*start)(Boss&);
+    void (Boss::*start)();
 };
 const AttackButton attackButtons[] = {
-    {"Light", StartLight},
-    {"Heavy", StartHeavy},
-    {"Combo", StartCombo},
-    {"Turn", StartTurn},
+    {"Light", &Boss::StartLightStrike},
+    {"Heavy", &Boss::StartHeavyStrike},
+    {"Combo", &Boss::StartComboAttack},
+    {"Turn", &Boss::StartTurnAttack},
 };
 const ImVec2 attackWindowSize(200.0f, 140.0f);
 const float attackWindowInset = 60.0f;
@@ -143,6 +108,6 @@ void UpdateAttackTest() {
     ImGui::SetNextWindowSize(attackWindowSize, ImGuiCond_Once);
     ImGui::Begin("AttackButton");
     for (const AttackButton& button : attackButtons)
-        if (ImGui::Button(button.label, attackButtonSize)) button.start(b);
+        if (ImGui::Button(button.label, attackButtonSize)) (b.*button.start)();
     ImGui::End();
 }

@@ -8,8 +8,8 @@
 
 #include <cmath>
 
-#include "app/frame_input.h"   // the release of K
-#include "app/scene_flow.h"    // debugMode: the cursor is left free in the debug view
+#include "common/frame_input.h"   // the release of K
+#include "common/scene_globals.h"    // debugMode: the cursor is left free in the debug view
 #include "fighters/player.h"
 #include "kit.h"
 

@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/scene_flow.h"   // timeScale and hitStopCounter: the battle's hit-stop
+#include "common/scene_globals.h"   // timeScale and hitStopCounter: the battle's hit-stop
 #include "fighters/boss.h"
 #include "fighters/player.h"
 

@@ -2,7 +2,7 @@
 // in the debug view.
 #include "fighters/hit_tests.h"
 
-#include "app/scene_flow.h"   // debugMode: the battle's F1 view
+#include "common/scene_globals.h"   // debugMode: the battle's F1 view
 #include "fighters/boss.h"
 #include "fighters/player.h"
 #include "kit.h"

@@ -10,7 +10,7 @@
 #include <cmath>
 #include <string>
 
-#include "app/frame_input.h"   // the frame's key and button snapshot
+#include "common/frame_input.h"   // the frame's key and button snapshot
 #include "kit.h"
 
 namespace {

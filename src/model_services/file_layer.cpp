@@ -5,7 +5,9 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <iconv.h>
+#include <system_error>
 
 namespace {
 
@@ -87,6 +89,27 @@ int SeekReadFile(FileHandle file, long long offset) {
 int CloseReadFile(FileHandle file) { return g_files.Release(file - 1); }
 
 int KitFiles_Count() { return g_files.Count(); }
+
+int FindDataFolderFrom(const char* folder, const std::string& programFolder) {
+    namespace fs = std::filesystem;
+    if (!folder || !*folder) return -1;
+    std::error_code error;
+    const fs::path here = fs::current_path(error);
+    if (fs::is_directory(fs::path(folder), error)) return 0;
+    if (!programFolder.empty() && fs::is_directory(fs::path(programFolder) / folder, error)) {
+        fs::current_path(programFolder, error);
+        if (!error) return 0;
+    }
+    std::fprintf(stderr, "kit: no %s/ folder in the working folder (%s) nor beside the program (%s); running without it\n",
+                 folder, here.c_str(), programFolder.empty() ? "unknown" : programFolder.c_str());
+    return -1;
+}
+
+int FindDataFolder(const char* folder) {
+    std::error_code error;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    return FindDataFolderFrom(folder, error ? std::string() : program.parent_path().string());
+}
 
 int ReadWholeFile(const char* path, std::string& out) {
     FILE* f = OpenCp932(path);

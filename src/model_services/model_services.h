@@ -33,6 +33,8 @@ void KitModelBases_ReleaseAll();
 int KitModelBases_Count();   // live bases
 // Read handles of the file layer (OpenReadFile) not yet closed.
 int KitFiles_Count();
+// FindDataFolder with the program's folder given (it reads /proc/self/exe).
+int FindDataFolderFrom(const char* folder, const std::string& programFolder);
 
 // The largest model base the kit gives memory to, records and areas
 // together. A reader sizes a file's model data before it allocates and

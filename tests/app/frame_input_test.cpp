@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "app/frame_input.h"
+#include "common/frame_input.h"
 #include "kit.h"
 #include "null/kit_null.h"
 

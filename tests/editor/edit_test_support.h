@@ -39,26 +39,14 @@ inline std::string ReadBytes(const fs::path& path) {
 }
 
 // The table files a Save writes, relative to the game's working folder.
-inline const fs::path StatusTable = "data/csv/BossStatus.csv";
-inline const fs::path CollTable = "data/csv/BossColl.csv";
+inline const fs::path StatusTable = BossStatusPath;
+inline const fs::path CollTable = BossCollPath;
 
-// The test program shares the build's data/ through a link; a Save would
-// write through it into the build. The first use gives the program's folder a
-// data/ of its own whose csv/ is a copy; every test starts from the build's
-// tables again.
+// Every test starts from the build's tables again.
 class EditModeTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (fs::is_symlink("data")) {
-            shared_ = fs::read_symlink("data");
-            fs::remove("data");
-            fs::create_directory("data");
-            for (const fs::directory_entry& entry : fs::directory_iterator(shared_))
-                if (entry.path().filename() != "csv") fs::create_symlink(entry.path(), "data" / entry.path().filename());
-        }
-        ASSERT_FALSE(shared_.empty()) << "the game's data/ should be linked into the test's folder";
-        fs::remove_all("data/csv");
-        fs::copy(shared_ / "csv", "data/csv", fs::copy_options::recursive);
+        RestoreTables();
         originalStatus_ = ReadBytes(StatusTable);
         originalColl_ = ReadBytes(CollTable);
         ResetGameGlobals();
@@ -68,7 +56,6 @@ protected:
     const std::string& OriginalColl() const { return originalColl_; }
 
 private:
-    static inline fs::path shared_;
     std::string originalStatus_, originalColl_;
 };
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "app/frame_input.h"
+#include "common/frame_input.h"
 #include "app/game_state.h"
 #include "fighter_fixture.h"
 #include "null/kit_null.h"

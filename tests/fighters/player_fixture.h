@@ -8,7 +8,7 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "app/frame_input.h"
+#include "common/frame_input.h"
 #include "app/game_state.h"
 #include "fighters/boss.h"
 #include "fighters/player.h"

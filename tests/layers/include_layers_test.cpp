@@ -2,6 +2,8 @@
 //   game (app, fighters, editor, data, common) and effects: the kit's public
 //     headers only (src/kit/include), never the kit's own, the model
 //     services' or the reader's; the game sees only effects.h of the effects;
+//     the game's folders stand app, editor, fighters, data, common from the
+//     top, and none includes a folder above it;
 //   model services: the kit's public headers, nothing of the kit or reader;
 //   reader (src/model): the services and the kit's public headers;
 //   kit (src/kit and its backends): nothing of the reader; it calls the
@@ -106,8 +108,28 @@ struct Rule {
     std::string (*check)(const Layers&, const Include&);
 };
 
+// The game's own folders, top down: a folder includes its own headers and
+// those of the folders below it, never one above.
+constexpr const char* kGameFolders[] = {"app", "editor", "fighters", "data", "common"};
+
+int GameFolderRank(const std::string& folder) {
+    for (int rank = 0; rank < static_cast<int>(std::size(kGameFolders)); ++rank)
+        if (folder == kGameFolders[rank]) return rank;
+    return -1;
+}
+
+std::string CheckGameFolders(const Include& i) {
+    const size_t slash = i.name.find('/');
+    if (slash == std::string::npos) return "";
+    const int included = GameFolderRank(i.name.substr(0, slash));
+    const std::string from = i.file.substr(4, i.file.find('/', 4) - 4);   // "src/<folder>/..."
+    if (included >= 0 && included < GameFolderRank(from)) return "a game folder above this one";
+    return "";
+}
+
 std::string CheckGame(const Layers& l, const Include& i) {
     const std::string base = BaseName(i.name);
+    if (std::string why = CheckGameFolders(i); !why.empty()) return why;
     if (ThroughLowerFolder(i.name)) return "reaches below the public headers through src/";
     if (l.kitOwn.count(base) && !l.kitPublic.count(base)) return "a kit-internal header";
     if (l.services.count(base)) return "a model-services header";
@@ -188,7 +210,8 @@ protected:
         Write("src/model_services/model_services.h", "#include \"kit_types.h\"\n");
         Write("src/effects/effects.h", "#include \"kit_types.h\"\n");
         Write("src/effects/particle_system.h", "");
-        Write("src/app/win_main.cpp", "#include <imgui.h>\n#include \"kit_model.h\"\n#include \"effects.h\"\n#include \"app/win_main.h\"\n");
+        Write("src/app/win_main.cpp", "#include <imgui.h>\n#include \"kit_model.h\"\n#include \"effects.h\"\n#include \"app/win_main.h\"\n#include \"fighters/player.h\"\n");
+        Write("src/fighters/player.cpp", "#include \"fighters/player.h\"\n#include \"data/boss_tables.h\"\n#include \"common/game_types.h\"\n");
     }
     void TearDown() override { fs::remove_all(root_); }
     void Write(const std::string& file, const std::string& text) {
@@ -210,6 +233,9 @@ TEST_F(LayersFixture, EachUpwardOrInternalIncludeIsNamed) {
         {"game: a kit file through src/", "src/data/csv.cpp", "#include \"kit/kit_model.h\"\n"},
         {"game: the model services in brackets", "src/editor/panel.cpp", "#include <model_services.h>\n"},
         {"game: the effects' insides", "src/app/frame.cpp", "#  include \"particle_system.h\"\n"},
+        {"game: the fighters reach the scene flow", "src/fighters/camera.cpp", "#include \"app/scene_flow.h\"\n"},
+        {"game: the tables reach a fighter", "src/data/boss_tables.cpp", "#include \"fighters/vec3.h\"\n"},
+        {"game: the shared types reach the editor", "src/common/game_types.h", "#include \"editor/edit_mode.h\"\n"},
         {"effects: the backend list", "src/effects/draw.cpp", "#include \"kit_backend.h\"   // quads\n"},
         {"services: the reader above", "src/model_services/model_base.cpp", "#include \"mv1_reader.h\"\n"},
         {"services: the kit core above", "src/model_services/file_layer.cpp", "#include \"kit_backend.h\"\n"},

@@ -162,6 +162,8 @@ TEST(CommandLine, ReadsOptionsInAnyOrder) {
     EXPECT_EQ(line.options.every, 5);
     EXPECT_EQ(line.options.seed, 4294967295u);
     EXPECT_EQ(line.options.frames, 0);
+    EXPECT_FALSE(line.options.resources);
+    EXPECT_TRUE(ReadCommandLine({"--resources", "a.script"}).options.resources);
     CommandLine plain = ReadCommandLine({"a.script"});
     EXPECT_EQ(plain.options.frames, -1);
     EXPECT_EQ(plain.options.every, 1);
@@ -326,6 +328,26 @@ TEST(Run, EveryKthFrame) {
     std::vector<std::string> some = Lines(run.output);
     ASSERT_EQ(some.size(), 9u);   // 0, 7, ..., 56
     for (size_t i = 0; i < some.size(); ++i) EXPECT_EQ(some[i], all.at(i * 7));
+}
+
+// --resources ends each line with the memory and the kit's live handles and
+// changes nothing before them.
+TEST(Run, ResourcesFollowTheStateOfTheSameLine) {
+    RunFolder folder;
+    std::string path = WriteFile(folder, "menu.script", MenuScript);
+    std::vector<std::string> plain = Lines(RunProgram({path, "--frames", "3"}).output);
+    ChildRun run = RunProgram({path, "--frames", "3", "--resources"});
+    EXPECT_EQ(run.exitStatus, 0);
+    std::vector<std::string> lines = Lines(run.output);
+    ASSERT_EQ(lines.size(), plain.size());
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const size_t at = lines[i].find(",\"resources\":{\"rss_kb\":");
+        ASSERT_NE(at, std::string::npos) << lines[i];
+        EXPECT_EQ(lines[i].substr(0, at) + "}", plain[i]);
+        // Both fighters, both stages and their animations are loaded at the title.
+        EXPECT_NE(lines[i].find("\"shadow_maps\":1,\"files\":0}}"), std::string::npos) << lines[i].substr(at);
+        EXPECT_EQ(lines[i].find("\"models\":0,"), std::string::npos) << lines[i].substr(at);
+    }
 }
 
 // A refused script runs nothing, also through the program.

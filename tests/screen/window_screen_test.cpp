@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstring>
 #include <set>
+#include <vector>
 
 #include "gl_internal.h"
 
@@ -257,6 +258,52 @@ TEST_F(InputScreen, MouseButtonsAndPositionAreClientPixels) {
     PumpWindowMessages();
     EXPECT_EQ(ReadMouseButtons(), 0);
     EXPECT_EQ(KitGlTest_PushMouseButton(ox - 5, oy - 5, 0, true), -1);   // outside every kit window
+}
+
+// A tap whose press and release both arrive between two frames (a slow frame
+// on a loaded machine) shows as held in the next snapshot and as released in
+// the one after, for keys and mouse buttons alike; a release that is not part
+// of such a tap takes effect at once.
+TEST_F(InputScreen, QuickTapBetweenTwoFramesCountsAsHeldForOneFrame) {
+    struct TapCase {
+        const char* what;
+        bool heldBefore;
+        std::vector<bool> events;   // downs and ups queued before one pump
+        int afterFirstPump, afterSecondPump;
+    };
+    const TapCase cases[] = {
+        {"press and release", false, {true, false}, 1, 0},
+        {"two taps", false, {true, false, true, false}, 1, 0},
+        {"tap, then pressed again and kept", false, {true, false, true}, 1, 1},
+        {"held, released", true, {false}, 0, 0},
+        {"held, released and pressed again", true, {false, true}, 1, 1},
+        {"held, released, tapped", true, {false, true, false}, 1, 0},
+    };
+    int ox = 0, oy = 0;
+    GetWindowOrigin(&ox, &oy);
+    auto pushAll = [&](const std::vector<bool>& events) {
+        for (bool down : events) {
+            PushKey(SDL_SCANCODE_SPACE, down);
+            ASSERT_EQ(KitGlTest_PushMouseButton(ox + 20, oy + 20, 0, down), 0);
+        }
+    };
+    for (const TapCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        pushAll({c.heldBefore});
+        PumpWindowMessages();
+        PumpWindowMessages();
+        ASSERT_EQ(IsKeyDown(KEY_SPACE), c.heldBefore ? 1 : 0);
+        pushAll(c.events);
+        PumpWindowMessages();
+        EXPECT_EQ(IsKeyDown(KEY_SPACE), c.afterFirstPump);
+        EXPECT_EQ(ReadMouseButtons() & MOUSE_INPUT_LEFT, c.afterFirstPump ? MOUSE_INPUT_LEFT : 0);
+        PumpWindowMessages();
+        EXPECT_EQ(IsKeyDown(KEY_SPACE), c.afterSecondPump);
+        EXPECT_EQ(ReadMouseButtons() & MOUSE_INPUT_LEFT, c.afterSecondPump ? MOUSE_INPUT_LEFT : 0);
+        pushAll({false});   // released for the next case
+        PumpWindowMessages();
+        PumpWindowMessages();
+    }
 }
 
 TEST_F(InputScreen, MoveMouseCursorPutsTheRealPointerThere) {

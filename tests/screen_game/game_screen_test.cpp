@@ -50,13 +50,14 @@ TEST(GameScreen, TitleShowsPushEnterKeyAndBackspaceQuits) {
     ASSERT_EQ(DecodeImageFile(capture.c_str(), image), 0);
     ASSERT_EQ(image.width, 1280);
     ASSERT_EQ(image.height, 720);
-    // The clear colour where nothing is drawn.
+    // The clear colour in the sky above the arena, and the arena's floor
+    // drawn behind the title from the camera's start.
     EXPECT_TRUE(PixelIs(image, 5, 5, {32, 32, 64}));
-    EXPECT_TRUE(PixelIs(image, 1270, 700, {32, 32, 64}));
+    EXPECT_FALSE(PixelIs(image, 640, 650, {32, 32, 64}));
     // "Push Enter Key" at (425, 450), 62 pixels high, still bright early in its blink.
     EXPECT_GT(CountBrightPixels(image, 425, 450, 1000, 530), 500);
-    // Nothing bright above or below the prompt's line but the logo's place.
-    EXPECT_EQ(CountBrightPixels(image, 0, 560, 1280, 720), 0);
+    // Nothing bright in the sky, where neither the logo nor the prompt lies.
+    EXPECT_EQ(CountBrightPixels(image, 0, 0, 1280, 120), 0);
 }
 
 pid_t StartGame() {

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/frame_input.h"
+#include "common/frame_input.h"
 #include "app/scene_flow.h"
 #include "app/win_main.h"
 #include "fighters/camera.h"

@@ -12,10 +12,14 @@
 
 namespace {
 
-// Each test program runs in a folder of its own with the build's data/ linked
-// beside it. The game writes Dear ImGui's "imgui.ini" into its working
-// folder, and test programs run side by side: in one shared folder one could
-// read the file while another is rewriting it.
+// The build's data/, which every test program reads and none may write.
+std::filesystem::path sharedData;
+
+// Each test program runs in a folder of its own. The game writes Dear ImGui's
+// "imgui.ini" into its working folder, and test programs run side by side: in
+// one shared folder one could read the file while another is rewriting it.
+// The folder's data/ links every folder of the build's data/ but csv/, which
+// is a copy: a Save in a test must never rewrite the build's tables.
 class PrivateWorkingFolder : public ::testing::Environment {
 public:
     void SetUp() override {
@@ -23,8 +27,15 @@ public:
         folder_ = std::filesystem::temp_directory_path() / ("vorlix_game_test_" + std::to_string(getpid()));
         std::filesystem::remove_all(folder_);
         std::filesystem::create_directories(folder_);
-        if (std::filesystem::exists(home_ / "data")) std::filesystem::create_directory_symlink(home_ / "data", folder_ / "data");
+        if (std::filesystem::exists(home_ / "data")) {
+            sharedData = home_ / "data";
+            std::filesystem::create_directory(folder_ / "data");
+            for (const auto& entry : std::filesystem::directory_iterator(sharedData))
+                if (entry.path().filename() != "csv")
+                    std::filesystem::create_symlink(entry.path(), folder_ / "data" / entry.path().filename());
+        }
         std::filesystem::current_path(folder_);
+        RestoreTables();
     }
     void TearDown() override {
         std::filesystem::current_path(home_);
@@ -39,6 +50,13 @@ private:
     ::testing::AddGlobalTestEnvironment(new PrivateWorkingFolder);
 
 }  // namespace
+
+void RestoreTables() {
+    if (sharedData.empty()) return;
+    std::filesystem::remove_all("data/csv");
+    if (std::filesystem::exists(sharedData / "csv"))
+        std::filesystem::copy(sharedData / "csv", "data/csv", std::filesystem::copy_options::recursive);
+}
 
 GameRun RunGame(InputScript script, int maxFrames, const std::function<void(int)>& atFrameEnd) {
     GameRun run;

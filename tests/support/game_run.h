@@ -41,3 +41,8 @@ GameRun RunGame(InputScript script, int maxFrames, const std::function<void(int 
 std::vector<std::string> Names(const std::vector<KitCall>& calls);
 // True when every name of wanted appears in calls, in this order (others may lie between).
 bool ContainsInOrder(const std::vector<KitCall>& calls, const std::vector<std::string>& wanted);
+
+// Puts the program's own copy of the boss's tables back to the build's, for
+// a test that saves them. Tests run in a private folder whose data/ links the
+// build's data/ but holds its own data/csv.
+void RestoreTables();

@@ -6,15 +6,42 @@
 #include <filesystem>
 #include <fstream>
 #include <ostream>
+#include <string>
 
 #include "app/win_main.h"
 #include "frame_state.h"
 #include "input_script_file.h"
+#include "kit_system.h"
 
-const char* const RunUsage = "usage: vorlix-run SCRIPT [--frames N] [--every K] [--seed S]\n";
+const char* const RunUsage = "usage: vorlix-run SCRIPT [--frames N] [--every K] [--seed S] [--resources]\n";
 
 // A refused command line or script: nothing has run.
 static constexpr int RefusedExitCode = 2;
+
+// The resident size in kB (VmRSS of /proc/self/status), -1 where there is none.
+static long ResidentKilobytes() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+    return -1;
+}
+
+// The state line with a "resources" object before its closing brace: what a
+// long run watches for leaks.
+static std::string WithResources(std::string line) {
+    KitHandleCounts counts;
+    GetKitHandleCounts(&counts);
+    const std::string resources = ",\"resources\":{\"rss_kb\":" + std::to_string(ResidentKilobytes()) +
+                                  ",\"models\":" + std::to_string(counts.models) +
+                                  ",\"model_bases\":" + std::to_string(counts.modelBases) +
+                                  ",\"images\":" + std::to_string(counts.images) +
+                                  ",\"shaders\":" + std::to_string(counts.shaders) +
+                                  ",\"shadow_maps\":" + std::to_string(counts.shadowMaps) +
+                                  ",\"files\":" + std::to_string(counts.files) + "}";
+    line.insert(line.size() - 1, resources);
+    return line;
+}
 
 int RunScript(const InputScript& script, const RunOptions& options, std::ostream& out) {
     ScenarioOptions scenario;
@@ -23,7 +50,9 @@ int RunScript(const InputScript& script, const RunOptions& options, std::ostream
     const int every = options.every > 0 ? options.every : 1;
     return RunScenario(script, [] { return WinMain(); },
                        [&](int frame) {
-                           if (frame % every == 0) out << FormatFrameState(frame) << std::endl;
+                           if (frame % every != 0) return;
+                           const std::string line = FormatFrameState(frame);
+                           out << (options.resources ? WithResources(line) : line) << std::endl;
                        },
                        scenario);
 }
@@ -52,6 +81,10 @@ CommandLine ReadCommandLine(const std::vector<std::string>& args) {
         if (arg == "--help" || arg == "-h") {
             line.help = true;
             return line;
+        }
+        if (arg == "--resources") {
+            line.options.resources = true;
+            continue;
         }
         const Option* option = nullptr;
         for (const Option& o : options)

@@ -13,6 +13,7 @@ struct RunOptions {
     int frames = -1;          // frames to run at most; -1: until the game ends
     int every = 1;            // print frames 0, K, 2K, ...
     unsigned int seed = 1;    // RandomUpTo's seed
+    bool resources = false;   // each printed line also tells the process's memory and the kit's live handles
 };
 
 // Runs WinMain in this process with the script's input, no frame pacing and
@@ -31,7 +32,7 @@ struct CommandLine {
     bool help = false;        // --help: print the usage only
 };
 
-// Reads "SCRIPT [--frames N] [--every K] [--seed S]" (args without the program name).
+// Reads "SCRIPT [--frames N] [--every K] [--seed S] [--resources]" (args without the program name).
 CommandLine ReadCommandLine(const std::vector<std::string>& args);
 
 extern const char* const RunUsage;

@@ -6,6 +6,7 @@
 #include "kit_gl_test.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -16,6 +17,7 @@
 #include <functional>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -28,6 +30,13 @@ struct WindowExtras {
     std::string capturePath;                // KitTest_CaptureNextFrame
     std::function<void(int)> frameHook;     // KitGlTest_SetFrameHook
     int framesFlipped = 0;
+    // A key or button that goes down and up within one pump (a quick tap
+    // while a frame is slow) stays down until the next pump, so the frame
+    // between sees it held; otherwise the tap would be lost.
+    std::array<bool, 256> keyWentDown{};
+    std::vector<int> heldKeyUps;
+    int buttonsWentDown = 0;
+    int heldButtonUps = 0;
 };
 
 GlWindowState g_window;
@@ -172,6 +181,45 @@ int ButtonBit(Uint8 button) {
     }
 }
 
+void PressKey(int code, bool down) {
+    auto held = std::find(g_extras.heldKeyUps.begin(), g_extras.heldKeyUps.end(), code);
+    if (down) {
+        g_extras.keyWentDown[size_t(code)] = true;
+        if (held != g_extras.heldKeyUps.end()) g_extras.heldKeyUps.erase(held);   // pressed again: it stays down
+        KitInput_SetKey(code, true);
+    } else if (g_extras.keyWentDown[size_t(code)]) {
+        if (held == g_extras.heldKeyUps.end()) g_extras.heldKeyUps.push_back(code);
+    } else {
+        KitInput_SetKey(code, false);
+    }
+}
+
+void PressButton(int bit, bool down) {
+    if (down) {
+        g_extras.buttonsWentDown |= bit;
+        g_extras.heldButtonUps &= ~bit;
+        g_extras.mouseButtons |= bit;
+    } else if (g_extras.buttonsWentDown & bit) {
+        g_extras.heldButtonUps |= bit;
+    } else {
+        g_extras.mouseButtons &= ~bit;
+    }
+    KitInput_SetMouseButtons(g_extras.mouseButtons);
+}
+
+// The releases held back by the last pump take effect before this one's events.
+void ReleaseHeldTaps() {
+    for (int code : g_extras.heldKeyUps) KitInput_SetKey(code, false);
+    g_extras.heldKeyUps.clear();
+    g_extras.keyWentDown.fill(false);
+    if (g_extras.heldButtonUps) {
+        g_extras.mouseButtons &= ~g_extras.heldButtonUps;
+        KitInput_SetMouseButtons(g_extras.mouseButtons);
+    }
+    g_extras.heldButtonUps = 0;
+    g_extras.buttonsWentDown = 0;
+}
+
 void HandleEvent(const SDL_Event& e) {
     switch (e.type) {
     case SDL_QUIT: g_window.closeRequested = true; break;
@@ -183,17 +231,14 @@ void HandleEvent(const SDL_Event& e) {
     case SDL_KEYUP:
         if (!e.key.repeat) {
             int code = GlKeyCodeFromScancode(e.key.keysym.scancode);
-            if (code) KitInput_SetKey(code, e.type == SDL_KEYDOWN);
+            if (code > 0 && code < 256) PressKey(code, e.type == SDL_KEYDOWN);
         }
         break;
     case SDL_MOUSEMOTION: SetMouseFromWindow(e.motion.windowID, e.motion.x, e.motion.y); break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
         SetMouseFromWindow(e.button.windowID, e.button.x, e.button.y);
-        int bit = ButtonBit(e.button.button);
-        g_extras.mouseButtons = e.type == SDL_MOUSEBUTTONDOWN ? (g_extras.mouseButtons | bit)
-                                                              : (g_extras.mouseButtons & ~bit);
-        KitInput_SetMouseButtons(g_extras.mouseButtons);
+        if (int bit = ButtonBit(e.button.button)) PressButton(bit, e.type == SDL_MOUSEBUTTONDOWN);
         break;
     }
     default: break;
@@ -248,6 +293,10 @@ int Backend_Init(const KitConfig& config) {
     g_window.hook = config.hook;
     g_window.closeRequested = false;
     g_extras.mouseButtons = 0;
+    g_extras.heldKeyUps.clear();
+    g_extras.keyWentDown.fill(false);
+    g_extras.buttonsWentDown = 0;
+    g_extras.heldButtonUps = 0;
     if (!CreateWindowAndContext(config, title) || SDL_GL_MakeCurrent(g_window.window, g_window.context) != 0 ||
         !Gl2D_Init(config.width, config.height)) {
         Backend_Shutdown();
@@ -279,6 +328,7 @@ void Backend_Shutdown() {
 }
 
 int Backend_PumpEvents() {
+    ReleaseHeldTaps();
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         if (g_window.hook)

@@ -15,6 +15,15 @@ long long ReadFileBytes(FileHandle file, void* buffer, long long size);  // byte
 int SeekReadFile(FileHandle file, long long offset);   // absolute position; -1 for a bad handle
 int CloseReadFile(FileHandle file);                     // 0, or -1 for a bad handle
 
+// Makes the folder that holds the data folder `folder` ("data") the working
+// folder, so that relative paths resolve however the program was started (a
+// desktop launcher, build/vorlix from the repository): the working folder
+// when `folder` lies in it, else the program's own folder when it lies there.
+// 0 when one of them has it; -1 when neither does, after saying on stderr
+// where it looked, the working folder left as it was. Call it before
+// anything opens a relative path.
+int FindDataFolder(const char* folder);
+
 // Reads a whole file into out; 0 on success, -1 when it cannot be read.
 int ReadWholeFile(const char* path, std::string& out);
 

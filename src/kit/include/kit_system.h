@@ -39,7 +39,7 @@ int IsKitInitialized();   // 1 between InitializeKit and ShutdownKit
 // however long it runs, so soak runs and tools watch them for leaks. Records
 // nothing.
 struct KitHandleCounts {
-    int models = 0;        // model instances (LoadModel, DuplicateModel)
+    int models = 0;        // model instances (LoadModelFile)
     int modelBases = 0;    // model data the instances share
     int images = 0;
     int shaders = 0;
