@@ -96,14 +96,15 @@ TEST(LzEncoder, RunsCopyByDoublingAndRepeatedDistancesNeedNoBytes) {
     EXPECT_GE(run.overlappingReferences, 1u);
     EXPECT_LT(block.size(), 40u) << "a run is a handful of long references";
 
-    // A copy at distance 40, one byte, then a copy at distance 41: the second
+    // A copy at distance 40, two bytes, then a copy at distance 41: the second
     // distance is the first plus one and is written without distance bytes.
+    // (Copies long enough to be worth a reference.)
     std::vector<uint8_t> x = Random(40, 3);
     std::vector<uint8_t> data = x;
-    data.insert(data.end(), x.begin(), x.begin() + 8);
-    data.push_back(uint8_t(x[8] ^ 0x55));
-    data.push_back(uint8_t(x[8] ^ 0x33));
-    data.insert(data.end(), x.begin() + 9, x.begin() + 17);
+    data.insert(data.end(), x.begin(), x.begin() + 16);
+    data.push_back(uint8_t(x[16] ^ 0x55));
+    data.push_back(uint8_t(x[16] ^ 0x33));
+    data.insert(data.end(), x.begin() + 17, x.begin() + 33);
     LzEncodeStats repeat;
     EXPECT_EQ(Decode(EncodeLzBlock(data, &repeat)), data);
     EXPECT_GE(repeat.repeatedDistances, 1u);
@@ -114,10 +115,10 @@ TEST(LzEncoder, AVeryLongRepeatedDistanceFallsBackToExplicitBytes) {
     // set and code 3) must be written with its distance instead.
     std::vector<uint8_t> a = Random(2000, 11);
     std::vector<uint8_t> data = a;
-    data.insert(data.end(), a.begin(), a.begin() + 10);   // distance 2000
-    data.push_back(uint8_t(a[10] ^ 0x5A));
-    data.insert(data.end(), a.begin() + 10, a.begin() + 10 + 1027);   // distance 2001, length field 1023
-    data.push_back(uint8_t(a[1037] ^ 0xA5));
+    data.insert(data.end(), a.begin(), a.begin() + 20);   // distance 2000
+    data.push_back(uint8_t(a[20] ^ 0x5A));
+    data.insert(data.end(), a.begin() + 20, a.begin() + 20 + 1027);   // distance 2001, length field 1023
+    data.push_back(uint8_t(a[1047] ^ 0xA5));
     LzEncodeStats stats;
     EXPECT_EQ(Decode(EncodeLzBlock(data, &stats)), data);
     EXPECT_GE(stats.references, 2u);

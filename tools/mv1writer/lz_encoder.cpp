@@ -11,6 +11,12 @@ constexpr size_t kMaxLength = 8195;            // length field 8191 + 4
 constexpr size_t kMaxDistance = size_t(1) << 24;
 constexpr int kHashBits = 16;
 constexpr int kChainDepth = 128;               // candidates tried per position
+// A back-reference costs the decoder a chain of dependent steps (escape,
+// code, length and distance bytes, then the copy) that a run of literal bytes,
+// found and copied in blocks, does not. A reference that saves fewer bytes
+// than this unpacks slower than the literals it replaces: with 8 the game's
+// bodies still pack smaller than liblz4 packs them and unpack faster.
+constexpr long kMinSaving = 8;
 
 uint32_t Hash4(const uint8_t* p) {
     uint32_t x = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
@@ -55,6 +61,19 @@ public:
         size_t i = 0;
         while (i < size_) {
             Match m = i + kMinMatch <= size_ ? FindMatch(i) : Match{};
+            // One step of lazy matching: a better reference starting at the
+            // next byte makes this byte a literal, which gives fewer, longer
+            // references.
+            if (m.length != 0 && i + 1 + kMinMatch <= size_) {
+                Insert(i);
+                Match next = FindMatch(i + 1);
+                if (next.saving > m.saving + 1) {
+                    Literal(data_[i], stats);
+                    ++i;
+                    continue;
+                }
+                Uninsert(i);
+            }
             if (m.length == 0) {
                 Literal(data_[i], stats);
                 Insert(i);
@@ -89,6 +108,12 @@ private:
     uint8_t escape_ = 0;
     size_t lastDistance_ = 0;   // as the decoder keeps it: 0 before the first reference
 
+    // Takes back the last Insert at i, so a position is inserted once.
+    void Uninsert(size_t i) {
+        if (i + kMinMatch > size_) return;
+        head_[Hash4(data_ + i)] = prev_[i];
+    }
+
     void Insert(size_t i) {
         if (i + kMinMatch > size_) return;
         uint32_t h = Hash4(data_ + i);
@@ -112,7 +137,7 @@ private:
         if (length < kMinMatch) return;
         if (repeat && CodeValue(length, true, distance) == 255) repeat = false;
         long saving = Saving(i, length, distance, repeat);
-        if (saving <= 0) return;
+        if (saving < kMinSaving) return;
         if (saving > best.saving || (saving == best.saving && length > best.length))
             best = Match{length, distance, repeat, saving};
     }
