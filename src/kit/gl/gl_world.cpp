@@ -5,13 +5,22 @@
 #include "gl_internal.h"
 #include "kit_math.h"
 
+#include <cstdio>
+
 namespace {
 
-struct WorldRenderer {
-    GLuint program = 0, vao = 0, vbo = 0;
-    GLint uViewProjection = -1, uDiffuse = -1, uSpecular = -1, uLit = -1, uTextured = -1, uLightDirection = -1,
-          uCameraPosition = -1;
+// One program per kind of drawing (lit or not, textured or not): a software
+// rasteriser works through both sides of a branch on a uniform in every
+// pixel, so a plain textured billboard would pay for the lighting it skips.
+struct WorldProgram {
+    GLuint id = 0;
+    GLint uViewProjection = -1, uDiffuse = -1, uSpecular = -1, uLightDirection = -1, uCameraPosition = -1;
     bool failed = false;
+};
+
+struct WorldRenderer {
+    WorldProgram programs[4];   // by (lit ? 2 : 0) + (textured ? 1 : 0)
+    GLuint vao = 0, vbo = 0;
 };
 WorldRenderer g_w;
 
@@ -33,51 +42,59 @@ void main() {
 
 // Lit drawings: the diffuse colour under a soft ambient and the light, and
 // a highlight of the specular colour; textured ones drop fully clear texels
-// so that they leave the depth buffer alone.
-const char* const kFragmentShader = R"(#version 330 core
+// so that they leave the depth buffer alone. LIT and TEXTURED are defined in
+// front of it for the kinds that need them.
+const char* const kFragmentShader = R"(
 in vec3 vWorldPosition;
 in vec3 vNormal;
 in vec2 vTexCoord;
 uniform vec4 uDiffuse;
 uniform vec4 uSpecular;
-uniform int uLit;
-uniform int uTextured;
 uniform vec3 uLightDirection;
 uniform vec3 uCameraPosition;
 uniform sampler2D uTexture;
 out vec4 fragColor;
 void main() {
     vec4 color = uDiffuse;
-    if (uTextured != 0) {
-        color *= texture(uTexture, vTexCoord);
-        if (color.a < 0.004) discard;
-    }
-    if (uLit != 0) {
-        vec3 n = normalize(vNormal);
-        vec3 l = -uLightDirection;
-        float diffuse = max(dot(n, l), 0.0);
-        vec3 h = normalize(l + normalize(uCameraPosition - vWorldPosition));
-        float highlight = diffuse > 0.0 ? pow(max(dot(n, h), 0.0), 20.0) : 0.0;
-        color.rgb = color.rgb * (0.35 + 0.65 * diffuse) + uSpecular.rgb * highlight * 0.5;
-    }
+#ifdef TEXTURED
+    color *= texture(uTexture, vTexCoord);
+    if (color.a < 0.004) discard;
+#endif
+#ifdef LIT
+    vec3 n = normalize(vNormal);
+    vec3 l = -uLightDirection;
+    float diffuse = max(dot(n, l), 0.0);
+    vec3 h = normalize(l + normalize(uCameraPosition - vWorldPosition));
+    float highlight = diffuse > 0.0 ? pow(max(dot(n, h), 0.0), 20.0) : 0.0;
+    color.rgb = color.rgb * (0.35 + 0.65 * diffuse) + uSpecular.rgb * highlight * 0.5;
+#endif
     fragColor = color;
 }
 )";
 
-bool EnsureRenderer() {
-    if (g_w.program) return true;
-    if (!GlBuildProgramOnce(g_w.program, g_w.failed, kVertexShader, kFragmentShader,
-                            "3D geometry (lines, spheres, capsules, billboards)"))
-        return false;
-    g_w.uViewProjection = glGetUniformLocation(g_w.program, "uViewProjection");
-    g_w.uDiffuse = glGetUniformLocation(g_w.program, "uDiffuse");
-    g_w.uSpecular = glGetUniformLocation(g_w.program, "uSpecular");
-    g_w.uLit = glGetUniformLocation(g_w.program, "uLit");
-    g_w.uTextured = glGetUniformLocation(g_w.program, "uTextured");
-    g_w.uLightDirection = glGetUniformLocation(g_w.program, "uLightDirection");
-    g_w.uCameraPosition = glGetUniformLocation(g_w.program, "uCameraPosition");
-    glUseProgram(g_w.program);
-    glUniform1i(glGetUniformLocation(g_w.program, "uTexture"), 0);
+const WorldProgram* ProgramFor(bool lit, bool textured) {
+    WorldProgram& p = g_w.programs[(lit ? 2 : 0) + (textured ? 1 : 0)];
+    if (p.id || p.failed) return p.id ? &p : nullptr;
+    p.id = GlBuildProgram({kVertexShader}, {"#version 330 core\n", lit ? "#define LIT\n" : "",
+                                            textured ? "#define TEXTURED\n" : "", kFragmentShader},
+                          "3D geometry (lines, spheres, capsules, billboards)");
+    p.failed = p.id == 0;
+    if (p.failed) {
+        std::fprintf(stderr, "kit: 3D geometry (lines, spheres, capsules, billboards) is not drawn (no shader)\n");
+        return nullptr;
+    }
+    p.uViewProjection = glGetUniformLocation(p.id, "uViewProjection");
+    p.uDiffuse = glGetUniformLocation(p.id, "uDiffuse");
+    p.uSpecular = glGetUniformLocation(p.id, "uSpecular");
+    p.uLightDirection = glGetUniformLocation(p.id, "uLightDirection");
+    p.uCameraPosition = glGetUniformLocation(p.id, "uCameraPosition");
+    glUseProgram(p.id);
+    glUniform1i(glGetUniformLocation(p.id, "uTexture"), 0);
+    return &p;
+}
+
+void EnsureVertexArray() {
+    if (g_w.vao) return;
     glGenVertexArrays(1, &g_w.vao);
     glGenBuffers(1, &g_w.vbo);
     glBindVertexArray(g_w.vao);
@@ -89,7 +106,6 @@ bool EnsureRenderer() {
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(KitWorldVertex, x)));
     glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(KitWorldVertex, nx)));
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(KitWorldVertex, u)));
-    return true;
 }
 
 }  // namespace
@@ -122,27 +138,29 @@ void GlUseTarget3D(const Kit3DState& state) {
 void GlWorld_Shutdown() {
     if (g_w.vbo) glDeleteBuffers(1, &g_w.vbo);
     if (g_w.vao) glDeleteVertexArrays(1, &g_w.vao);
-    if (g_w.program) glDeleteProgram(g_w.program);
+    for (const WorldProgram& p : g_w.programs)
+        if (p.id) glDeleteProgram(p.id);
     g_w = WorldRenderer{};
 }
 
 void Backend_DrawWorld(const Kit3DState& state, const KitWorldDraw& draw, const KitWorldVertex* vertices, int count) {
-    if (state.shadowPassMap || !vertices || count <= 0 || !EnsureRenderer()) return;
+    if (state.shadowPassMap || !vertices || count <= 0) return;
+    const WorldProgram* p = ProgramFor(draw.lit != 0, draw.texture != 0);
+    if (!p) return;
+    EnsureVertexArray();
     Gl2D_Flush();   // what was drawn before lies under this
     GlUseTarget3D(state);
     glDisable(GL_CULL_FACE);
     GlSetBlend(draw.blend ? GlBlend::Alpha : GlBlend::Opaque);
-    glUseProgram(g_w.program);
+    glUseProgram(p->id);
     Matrix4 viewProjection = MultiplyMatrix(state.view, GlClipProjection(state.projection));
     // Row-vector matrices read as column-major are their transposes, which
     // is what column-vector GLSL wants.
-    glUniformMatrix4fv(g_w.uViewProjection, 1, GL_FALSE, &viewProjection.m[0][0]);
-    glUniform4f(g_w.uDiffuse, draw.diffuse.r, draw.diffuse.g, draw.diffuse.b, draw.diffuse.a);
-    glUniform4f(g_w.uSpecular, draw.specular.r, draw.specular.g, draw.specular.b, draw.specular.a);
-    glUniform1i(g_w.uLit, draw.lit);
-    glUniform1i(g_w.uTextured, draw.texture ? 1 : 0);
-    glUniform3f(g_w.uLightDirection, state.lightDirection.x, state.lightDirection.y, state.lightDirection.z);
-    glUniform3f(g_w.uCameraPosition, state.cameraPosition.x, state.cameraPosition.y, state.cameraPosition.z);
+    glUniformMatrix4fv(p->uViewProjection, 1, GL_FALSE, &viewProjection.m[0][0]);
+    glUniform4f(p->uDiffuse, draw.diffuse.r, draw.diffuse.g, draw.diffuse.b, draw.diffuse.a);
+    glUniform4f(p->uSpecular, draw.specular.r, draw.specular.g, draw.specular.b, draw.specular.a);
+    glUniform3f(p->uLightDirection, state.lightDirection.x, state.lightDirection.y, state.lightDirection.z);
+    glUniform3f(p->uCameraPosition, state.cameraPosition.x, state.cameraPosition.y, state.cameraPosition.z);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, draw.texture);
     glBindVertexArray(g_w.vao);
