@@ -287,9 +287,6 @@ bool MakeItem(const Kit3DState& state, const KitModelDraw& draw, const GlBase& b
     const ModelFrame& frame = base.frames[size_t(mesh.frame)];
     const Matrix4& frameWorld = draw.frameWorld[mesh.frame];
 
-    const int kind = GetTriangleListVertexKindOf(base, draw.list);
-    item.program = GlModelProgramFor(kind, draw.vertexShader, draw.pixelShader, state.shadowPassMap != 0);
-    if (!item.program) return false;
     item.state = state;
     item.vertexArray = vertexArray;
     item.indexCount = list.indexCount;
@@ -309,7 +306,10 @@ bool MakeItem(const Kit3DState& state, const KitModelDraw& draw, const GlBase& b
         }
     }
     SetMaterial(item, b, base, mesh, draw);
-    return true;
+    const int kind = GetTriangleListVertexKindOf(base, draw.list);
+    const GlMaterialSwitches switches{item.normalMap, item.specularMap, std::clamp(item.alphaTest, 0, 8)};
+    item.program = GlModelProgramFor(kind, draw.vertexShader, draw.pixelShader, state.shadowPassMap != 0, switches);
+    return item.program != nullptr;
 }
 
 void Submit(const DrawItem& d) {

@@ -16,9 +16,17 @@ struct GlModelProgram {
     GLint uShadowOn = -1, uShadowMatrix = -1, uShadowTexel = -1, uAlphaTest = -1, uAlphaReference = -1, uOpacity = -1;
 };
 
+// A material's switches, as its uniforms uNormalMapOn, uSpecularMapOn and
+// uAlphaTest get them; the game's fragment stage is compiled once for each
+// set in use with them fixed.
+struct GlMaterialSwitches {
+    int normalMap = 0, specularMap = 0, alphaTest = 8;
+};
+
 // The program for a list of the given vertex kind: the game's stages where
 // bound (0: the kit's), the depth-only fragment stage for a shadow pass.
 // Null only when not even the kit's own stages build. Valid until a shader
 // is released (gl_model_shaders.cpp).
-const GlModelProgram* GlModelProgramFor(int kind, unsigned vertexShader, unsigned pixelShader, bool depthOnly);
+const GlModelProgram* GlModelProgramFor(int kind, unsigned vertexShader, unsigned pixelShader, bool depthOnly,
+                                        const GlMaterialSwitches& switches);
 void GlModelShaders_Shutdown();

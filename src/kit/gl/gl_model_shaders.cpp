@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <map>
 #include <set>
+#include <string>
 
 namespace {
 
@@ -135,6 +136,8 @@ struct ModelShaders {
     GLuint kitFragment = 0, depthFragment = 0;
     bool kitFailed = false;
     std::set<GLuint> userShaders;
+    std::map<GLuint, std::string> fragmentSources;             // the game's fragment stages, for specialising
+    std::map<std::pair<GLuint, int>, GLuint> specialised;      // by (stage, switches); 0 where none could be made
     std::map<std::pair<GLuint, GLuint>, GlModelProgram> programs;   // by (vertex, fragment) stage
 };
 ModelShaders g_shaders;
@@ -205,12 +208,47 @@ const GlModelProgram* ProgramFor(GLuint vertexStage, GLuint fragmentStage) {
     return it->second.id ? &it->second : nullptr;
 }
 
+// The game's fragment stage with its material switches fixed: the switch
+// uniforms become constants, so the compiler drops the paths a material
+// never takes. A software rasteriser runs both sides of a branch on a
+// uniform in every pixel, so the normal map, specular map and alpha test
+// would otherwise cost every pixel of every mesh. A stage that declares
+// none of the switches as expected is used as it is.
+std::string SpecialisedSource(const std::string& source, const GlMaterialSwitches& switches) {
+    const std::pair<const char*, int> constants[] = {{"uNormalMapOn", switches.normalMap},
+                                                     {"uSpecularMapOn", switches.specularMap},
+                                                     {"uAlphaTest", switches.alphaTest}};
+    std::string text = source;
+    bool changed = false;
+    for (const auto& [name, value] : constants) {
+        const std::string declaration = std::string("uniform int ") + name + ";";
+        const size_t at = text.find(declaration);
+        if (at == std::string::npos) continue;
+        text.replace(at, declaration.size(), "const int " + std::string(name) + " = " + std::to_string(value) + ";");
+        changed = true;
+    }
+    return changed ? text : std::string();
+}
+
+GLuint SpecialisedStage(GLuint stage, const GlMaterialSwitches& switches) {
+    auto source = g_shaders.fragmentSources.find(stage);
+    if (source == g_shaders.fragmentSources.end()) return stage;
+    const int key = switches.normalMap | switches.specularMap << 1 | switches.alphaTest << 2;
+    auto [it, added] = g_shaders.specialised.try_emplace({stage, key}, 0);
+    if (added) {
+        const std::string text = SpecialisedSource(source->second, switches);
+        if (!text.empty()) it->second = GlCompileShader(GL_FRAGMENT_SHADER, {text.c_str()}, {}, "game's specialised");
+    }
+    return it->second ? it->second : stage;
+}
+
 }  // namespace
 
-const GlModelProgram* GlModelProgramFor(int kind, unsigned vertexShader, unsigned pixelShader, bool depthOnly) {
+const GlModelProgram* GlModelProgramFor(int kind, unsigned vertexShader, unsigned pixelShader, bool depthOnly,
+                                        const GlMaterialSwitches& switches) {
     GLuint vertexStage = g_shaders.userShaders.count(vertexShader) ? vertexShader : KitVertexStage(kind);
     GLuint fragmentStage = depthOnly                                    ? KitFragmentStage(true)
-                           : g_shaders.userShaders.count(pixelShader) ? pixelShader
+                           : g_shaders.userShaders.count(pixelShader) ? SpecialisedStage(pixelShader, switches)
                                                                       : KitFragmentStage(false);
     if (const GlModelProgram* program = ProgramFor(vertexStage, fragmentStage)) return program;
     return ProgramFor(KitVertexStage(kind), KitFragmentStage(depthOnly));
@@ -224,6 +262,8 @@ void GlModelShaders_Shutdown() {
     if (g_shaders.kitFragment) glDeleteShader(g_shaders.kitFragment);
     if (g_shaders.depthFragment) glDeleteShader(g_shaders.depthFragment);
     for (GLuint stage : g_shaders.userShaders) glDeleteShader(stage);
+    for (const auto& [key, stage] : g_shaders.specialised)
+        if (stage) glDeleteShader(stage);
     g_shaders = ModelShaders{};
 }
 
@@ -233,20 +273,31 @@ unsigned Backend_CreateShader(int stage, const char* source, size_t length, cons
     GLuint shader = GlCompileShader(stage == KIT_SHADER_VERTEX ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER, {source},
                                     {GLint(length)}, what.c_str());
     if (shader) g_shaders.userShaders.insert(shader);
+    if (shader && stage != KIT_SHADER_VERTEX) g_shaders.fragmentSources[shader].assign(source, length);
     return shader;
 }
 
 void Backend_ReleaseShader(unsigned shader) {
     if (!g_shaders.userShaders.count(shader)) return;
     GlModels_FlushDeferred();   // a waiting list may use it
+    std::set<GLuint> stages = {shader};
+    for (auto it = g_shaders.specialised.begin(); it != g_shaders.specialised.end();) {
+        if (it->first.first != shader) {
+            ++it;
+            continue;
+        }
+        if (it->second) stages.insert(it->second);
+        it = g_shaders.specialised.erase(it);
+    }
     for (auto it = g_shaders.programs.begin(); it != g_shaders.programs.end();) {
-        if (it->first.first == shader || it->first.second == shader) {
+        if (stages.count(it->first.first) || stages.count(it->first.second)) {
             if (it->second.id) glDeleteProgram(it->second.id);
             it = g_shaders.programs.erase(it);
         } else {
             ++it;
         }
     }
-    glDeleteShader(shader);
+    for (GLuint stage : stages) glDeleteShader(stage);
     g_shaders.userShaders.erase(shader);
+    g_shaders.fragmentSources.erase(shader);
 }
