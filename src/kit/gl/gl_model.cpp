@@ -307,7 +307,9 @@ bool MakeItem(const Kit3DState& state, const KitModelDraw& draw, const GlBase& b
     }
     SetMaterial(item, b, base, mesh, draw);
     const int kind = GetTriangleListVertexKindOf(base, draw.list);
-    const GlMaterialSwitches switches{item.normalMap, item.specularMap, std::clamp(item.alphaTest, 0, 8)};
+    const bool shadowed = !state.shadowPassMap && GlShadow_Texture(state.shadowMap) != 0;
+    const GlMaterialSwitches switches{item.normalMap, item.specularMap, std::clamp(item.alphaTest, 0, 8),
+                                      shadowed ? 1 : 0};
     item.program = GlModelProgramFor(kind, draw.vertexShader, draw.pixelShader, state.shadowPassMap != 0, switches);
     return item.program != nullptr;
 }

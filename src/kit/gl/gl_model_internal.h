@@ -16,11 +16,11 @@ struct GlModelProgram {
     GLint uShadowOn = -1, uShadowMatrix = -1, uShadowTexel = -1, uAlphaTest = -1, uAlphaReference = -1, uOpacity = -1;
 };
 
-// A material's switches, as its uniforms uNormalMapOn, uSpecularMapOn and
-// uAlphaTest get them; the game's fragment stage is compiled once for each
-// set in use with them fixed.
+// A list's switches, as its uniforms uNormalMapOn, uSpecularMapOn,
+// uAlphaTest and uShadowOn get them; the game's fragment stage is compiled
+// once for each set in use with them fixed.
 struct GlMaterialSwitches {
-    int normalMap = 0, specularMap = 0, alphaTest = 8;
+    int normalMap = 0, specularMap = 0, alphaTest = 8, shadow = 0;
 };
 
 // The program for a list of the given vertex kind: the game's stages where

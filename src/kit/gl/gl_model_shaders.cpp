@@ -211,13 +211,14 @@ const GlModelProgram* ProgramFor(GLuint vertexStage, GLuint fragmentStage) {
 // The game's fragment stage with its material switches fixed: the switch
 // uniforms become constants, so the compiler drops the paths a material
 // never takes. A software rasteriser runs both sides of a branch on a
-// uniform in every pixel, so the normal map, specular map and alpha test
-// would otherwise cost every pixel of every mesh. A stage that declares
+// uniform in every pixel, so the normal map, specular map, alpha test and
+// shadow lookup would otherwise cost every pixel of every mesh. A stage that declares
 // none of the switches as expected is used as it is.
 std::string SpecialisedSource(const std::string& source, const GlMaterialSwitches& switches) {
     const std::pair<const char*, int> constants[] = {{"uNormalMapOn", switches.normalMap},
                                                      {"uSpecularMapOn", switches.specularMap},
-                                                     {"uAlphaTest", switches.alphaTest}};
+                                                     {"uAlphaTest", switches.alphaTest},
+                                                     {"uShadowOn", switches.shadow}};
     std::string text = source;
     bool changed = false;
     for (const auto& [name, value] : constants) {
@@ -233,7 +234,7 @@ std::string SpecialisedSource(const std::string& source, const GlMaterialSwitche
 GLuint SpecialisedStage(GLuint stage, const GlMaterialSwitches& switches) {
     auto source = g_shaders.fragmentSources.find(stage);
     if (source == g_shaders.fragmentSources.end()) return stage;
-    const int key = switches.normalMap | switches.specularMap << 1 | switches.alphaTest << 2;
+    const int key = switches.normalMap | switches.specularMap << 1 | switches.alphaTest << 2 | switches.shadow << 6;
     auto [it, added] = g_shaders.specialised.try_emplace({stage, key}, 0);
     if (added) {
         const std::string text = SpecialisedSource(source->second, switches);
