@@ -7,6 +7,7 @@
 #include <dlfcn.h>
 #include <link.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -33,6 +34,20 @@ struct Rgb {
 inline Rgb PixelAt(const DecodedImage& image, int x, int y) {
     size_t i = (size_t(y) * size_t(image.width) + size_t(x)) * 4;
     return {image.rgba[i], image.rgba[i + 1], image.rgba[i + 2]};
+}
+
+// Where a test writes its captures: the test framework's scratch folder.
+inline std::string CapturePath(const char* name) { return std::string(::testing::TempDir()) + name; }
+
+// Pixels inside a rectangle (clipped to the capture) that a test's colour
+// rule accepts.
+inline int CountPixels(const DecodedImage& image, int x1, int y1, int x2, int y2,
+                       const std::function<bool(Rgb)>& wanted) {
+    int count = 0;
+    for (int y = std::max(y1, 0); y < y2 && y < image.height; ++y)
+        for (int x = std::max(x1, 0); x < x2 && x < image.width; ++x)
+            if (wanted(PixelAt(image, x, y))) ++count;
+    return count;
 }
 
 // Pixels are compared with a small tolerance for the rounding of blending.

@@ -19,16 +19,6 @@
 
 namespace {
 
-std::string CapturePath(const char* name) { return std::string(::testing::TempDir()) + name; }
-
-int CountPixels(const DecodedImage& image, int x1, int y1, int x2, int y2, const std::function<bool(Rgb)>& wanted) {
-    int count = 0;
-    for (int y = y1; y < y2; ++y)
-        for (int x = x1; x < x2; ++x)
-            if (wanted(PixelAt(image, x, y))) ++count;
-    return count;
-}
-
 bool IsPureRed(Rgb p) { return p.r > 170 && p.g < 60 && p.b < 60; }
 bool IsNearWhite(Rgb p) { return p.r > 200 && p.g > 200 && p.b > 200; }
 

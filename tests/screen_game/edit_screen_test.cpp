@@ -21,16 +21,6 @@
 
 namespace {
 
-std::string CapturePath(const char* name) { return std::string(::testing::TempDir()) + name; }
-
-int CountPixels(const DecodedImage& image, int x1, int y1, int x2, int y2, const std::function<bool(Rgb)>& wanted) {
-    int count = 0;
-    for (int y = y1; y < y2 && y < image.height; ++y)
-        for (int x = x1; x < x2 && x < image.width; ++x)
-            if (wanted(PixelAt(image, x, y))) ++count;
-    return count;
-}
-
 bool IsRed(Rgb p) { return p.r > 170 && p.g < 80 && p.b < 80; }
 bool IsGreen(Rgb p) { return p.g > 170 && p.r < 80 && p.b < 80; }
 bool IsBlue(Rgb p) { return p.b > 170 && p.r < 80 && p.g < 80; }

@@ -16,17 +16,9 @@
 
 namespace {
 
-std::string CapturePath(const char* name) { return std::string(::testing::TempDir()) + name; }
-
 // Bright pixels inside a rectangle: where white text was drawn.
 int CountBrightPixels(const DecodedImage& image, int x1, int y1, int x2, int y2) {
-    int count = 0;
-    for (int y = y1; y < y2; ++y)
-        for (int x = x1; x < x2; ++x) {
-            Rgb p = PixelAt(image, x, y);
-            if (p.r > 150 && p.g > 150 && p.b > 150) ++count;
-        }
-    return count;
+    return CountPixels(image, x1, y1, x2, y2, [](Rgb p) { return p.r > 150 && p.g > 150 && p.b > 150; });
 }
 
 TEST(GameScreen, TitleShowsPushEnterKeyAndBackspaceQuits) {

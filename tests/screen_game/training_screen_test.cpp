@@ -18,13 +18,6 @@
 
 namespace {
 
-int CountPixels(const DecodedImage& image, int x1, int y1, int x2, int y2, bool (*match)(Rgb)) {
-    int count = 0;
-    for (int y = y1; y < y2; ++y)
-        for (int x = x1; x < x2; ++x) count += match(PixelAt(image, x, y)) ? 1 : 0;
-    return count;
-}
-
 bool IsClearColour(Rgb p) { return p.r == 32 && p.g == 32 && p.b == 64; }
 // The gate's particles are added light, from deep to pale blue.
 bool IsGateBlue(Rgb p) { return p.b > 150 && p.b > p.r + 60 && p.b > p.g + 20; }
