@@ -255,7 +255,9 @@ int ParticleSystem::BuildQuads(const EffectCamera& camera, std::vector<KitPartic
         float half = 0.5f * SizeAt(e.sizes, t) * p.sizeScale;
         ColorKey c = ColorAt(e.colors, t);
 
-        KitVector a, b;   // half extents along u and along v
+        // Half extents along u and along v; an alignment the file format does
+        // not know draws nothing rather than garbage.
+        KitVector a{0, 0, 0}, b{0, 0, 0};
         switch (e.align) {
         case ParticleAlign::Camera: {
             float cs = std::cos(p.rotation), sn = std::sin(p.rotation);
