@@ -14,19 +14,9 @@ std::vector<uint8_t> FigureWithKinds(const std::vector<uint16_t>& kinds) {
     using namespace scene3d;
     Mv1Builder b;
     AddSkeletonFrames(b);
-    const int bones = int(Skeleton().size()) - 1;
+    const int bones = AddSkinBones(b);
     std::vector<uint16_t> palette;
-    for (int k = 0; k < bones; ++k) {
-        SkinBoneSpec bone;
-        bone.frame = k + 1;
-        Vec3f o = RestOrigin(k + 1);
-        bone.offsetMatrix = {1, 0, 0, 0, 1, 0, 0, 0, 1, -o.x, -o.y, -o.z};
-        bone.identity = 0;
-        bone.users = {{0, k}};
-        b.skinBones.push_back(bone);
-        b.frames[0].usedSkinBones.push_back(k);
-        palette.push_back(uint16_t(k));
-    }
+    for (int k = 0; k < bones; ++k) palette.push_back(uint16_t(k));
     TextureSpec bumps;
     bumps.name = "Bumps";
     bumps.colorPath = "Bumps.png";

@@ -211,12 +211,10 @@ inline void AddSkeletonFrames(Mv1Builder& b) {
     }
 }
 
-// The figure: every body part a box on its bone (skin bone k is joint k + 1);
-// the torso bends between hips and spine. bodyKind and headKind are the
-// list kinds of the body and head meshes.
-inline std::vector<uint8_t> MakeFigure(const std::array<float, 4>& bodyColor, uint16_t bodyKind, uint16_t headKind) {
-    Mv1Builder b;
-    AddSkeletonFrames(b);
+// One skin bone per joint of the skeleton, each undoing its joint's rest
+// origin, all used by the root frame's meshes in joint order (bone k is
+// palette entry k). Returns how many there are.
+inline int AddSkinBones(Mv1Builder& b) {
     const int bones = int(Skeleton().size()) - 1;
     for (int k = 0; k < bones; ++k) {
         SkinBoneSpec bone;
@@ -228,6 +226,16 @@ inline std::vector<uint8_t> MakeFigure(const std::array<float, 4>& bodyColor, ui
         b.skinBones.push_back(bone);
         b.frames[0].usedSkinBones.push_back(k);
     }
+    return bones;
+}
+
+// The figure: every body part a box on its bone (skin bone k is joint k + 1);
+// the torso bends between hips and spine. bodyKind and headKind are the
+// list kinds of the body and head meshes.
+inline std::vector<uint8_t> MakeFigure(const std::array<float, 4>& bodyColor, uint16_t bodyKind, uint16_t headKind) {
+    Mv1Builder b;
+    AddSkeletonFrames(b);
+    const int bones = AddSkinBones(b);
     auto on = [](int joint) { return std::vector<std::pair<int, float>>{{joint - 1, 1.0f}}; };
     auto box = [](MeshGeometry& g, Vec3f centre, Vec3f size, const std::vector<std::pair<int, float>>& below,
                   const std::vector<std::pair<int, float>>& above) {
