@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "app/game_state.h"
+#include "bench_clock.h"
 #include "app/win_main.h"
 #include "effects.h"
 #include "fighters/boss.h"
@@ -39,24 +40,7 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Milliseconds(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-double ProcessMilliseconds() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
-}
-
-// Processor time of the calling thread alone: the share of a piece that the
-// frame loop's thread spends itself (issuing calls, and the rasteriser's
-// vertex stage, which runs there) rather than the rasteriser's workers.
-double ThreadMilliseconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
-}
+using Clock = BenchClock;
 
 double Median(std::vector<double> v) {
     if (v.empty()) return 0.0;

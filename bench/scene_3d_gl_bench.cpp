@@ -13,24 +13,14 @@
 #include <chrono>
 #include <ctime>
 
+#include "bench_clock.h"
 #include "kit.h"
 #include "kit_gl_test.h"
 #include "scene_3d.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Milliseconds(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-// Processor time of the whole process, every thread (the rasteriser's
-// workers included), in milliseconds: what a frame costs whatever else the
-// machine is running.
-double ProcessMilliseconds() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
-}
+using Clock = BenchClock;
 
 class Scene3D : public benchmark::Fixture {
 public:
