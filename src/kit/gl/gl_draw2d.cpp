@@ -178,6 +178,13 @@ void GlSetBlend(GlBlend blend) {
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
 }
 
+void GlStreamBuffer(GLenum target, GLsizeiptr size, const void* data) {
+    // Asked for with no contents, the store is a new one even at the same
+    // size; given contents, the driver would write them into the old store.
+    glBufferData(target, size, nullptr, GL_STREAM_DRAW);
+    glBufferSubData(target, 0, size, data);
+}
+
 void GlSetScreenViewport() {
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(GlWindow().window, &w, &h);
@@ -205,8 +212,7 @@ void Gl2D_FlushBatch() {
     glBindTexture(GL_TEXTURE_2D, g_r.texture);
     glBindVertexArray(g_r.vao);
     glBindBuffer(GL_ARRAY_BUFFER, g_r.vbo);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(g_r.vertices.size() * sizeof(Vertex)), g_r.vertices.data(),
-                 GL_STREAM_DRAW);
+    GlStreamBuffer(GL_ARRAY_BUFFER, GLsizeiptr(g_r.vertices.size() * sizeof(Vertex)), g_r.vertices.data());
     glDrawArrays(GL_TRIANGLES, 0, GLsizei(g_r.vertices.size()));
     g_r.vertices.clear();
 }

@@ -47,6 +47,11 @@ enum class GlBlend { Opaque, Alpha, Add };
 void GlSetBlend(GlBlend blend);
 void GlSetScreenViewport();   // the main window's whole drawable
 
+// Fills the buffer bound to `target` with new contents for this draw. The old
+// store is dropped first: a software rasteriser may still be reading it for a
+// frame it has not finished, and writing into it would wait for that frame.
+void GlStreamBuffer(GLenum target, GLsizeiptr size, const void* data);
+
 // The kit's 2D renderer (gl_draw2d.cpp).
 bool Gl2D_Init(int screenWidth, int screenHeight);
 void Gl2D_Shutdown();

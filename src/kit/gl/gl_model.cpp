@@ -367,8 +367,7 @@ void Submit(const DrawItem& d) {
     glActiveTexture(GL_TEXTURE0);
 
     if (d.boneCount > 0) {
-        // A fresh store each time: a software rasteriser may still be
-        // reading the last palette.
+        // The block is read whole, so the store holds every palette entry.
         glBindBuffer(GL_UNIFORM_BUFFER, g_m.bones);
         glBufferData(GL_UNIFORM_BUFFER, GLsizeiptr(sizeof(Matrix4) * kMaxListBones), nullptr, GL_STREAM_DRAW);
         glBufferSubData(GL_UNIFORM_BUFFER, 0, GLsizeiptr(sizeof(Matrix4) * size_t(d.boneCount)), d.bones.data());
@@ -376,8 +375,7 @@ void Submit(const DrawItem& d) {
     }
     if (!d.streamed.empty()) {
         glBindBuffer(GL_ARRAY_BUFFER, g_m.stream);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(d.streamed.size() * sizeof(ListVertex)), d.streamed.data(),
-                     GL_STREAM_DRAW);
+        GlStreamBuffer(GL_ARRAY_BUFFER, GLsizeiptr(d.streamed.size() * sizeof(ListVertex)), d.streamed.data());
     }
     glBindVertexArray(d.vertexArray);
     if (!d.vertexColors) glVertexAttrib4f(2, 1.0f, 1.0f, 1.0f, 1.0f);

@@ -120,8 +120,7 @@ void Backend_DrawParticles(const KitParticleVertex* vertices, int count, int ble
     glUniformMatrix4fv(g_p.uProjection, 1, GL_FALSE, &clip.m[0][0]);
     glBindVertexArray(g_p.vao);
     glBindBuffer(GL_ARRAY_BUFFER, g_p.vbo);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(quads) * 4 * GLsizeiptr(sizeof(KitParticleVertex)), vertices,
-                 GL_STREAM_DRAW);
+    GlStreamBuffer(GL_ARRAY_BUFFER, GLsizeiptr(quads) * 4 * GLsizeiptr(sizeof(KitParticleVertex)), vertices);
     CoverQuads(quads);
     glDrawElements(GL_TRIANGLES, quads * 6, GL_UNSIGNED_INT, nullptr);
     Gl2D_ApplyBaseState();

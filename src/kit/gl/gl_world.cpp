@@ -165,7 +165,7 @@ void Backend_DrawWorld(const Kit3DState& state, const KitWorldDraw& draw, const 
     glBindTexture(GL_TEXTURE_2D, draw.texture);
     glBindVertexArray(g_w.vao);
     glBindBuffer(GL_ARRAY_BUFFER, g_w.vbo);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(count) * GLsizeiptr(sizeof(KitWorldVertex)), vertices, GL_STREAM_DRAW);
+    GlStreamBuffer(GL_ARRAY_BUFFER, GLsizeiptr(count) * GLsizeiptr(sizeof(KitWorldVertex)), vertices);
     glDrawArrays(draw.primitive == KIT_WORLD_LINES ? GL_LINES : GL_TRIANGLES, 0, count);
     glBindTexture(GL_TEXTURE_2D, 0);
 }
