@@ -7,9 +7,9 @@
 //   1. The whole duel, title to result: the median of every battle frame as
 //      the game runs it (update, drawing, effects, panels, flip) and the
 //      peak resident size of the process at its end.
-//   2. The same input up to a fixed moment just after the third strike of
-//      the first combo lands (slash and blood playing, the boss flashing,
-//      the lock-on marker shown). There the frame is drawn again and again
+//   2. The same input, with the same random seed, up to a fixed moment of
+//      the battle (a strike landing, slash and blood playing, the lock-on
+//      marker shown, the boss close and large). There the frame is drawn again and again
 //      unchanged: the whole frame as the loop draws it, then its pieces each
 //      timed to the end of its drawing (shadow pass, main pass, 2D, effects),
 //      and then the game logic of one battle frame (UpdateScene with its hit
@@ -37,6 +37,7 @@
 #include "imgui_platform.h"
 #include "kit.h"
 #include "kit_gl_test.h"
+#include "kit_test.h"
 
 namespace {
 
@@ -62,6 +63,9 @@ long StatusKilobytes(const char* field) {
 // The won duel's input: Enter twice on the title, S through the gate, K held
 // from the battle's start and a click every 12 frames, Enter on the result.
 struct DuelInput {
+    // The boss's choices repeat with the seed, so every run meets the same
+    // moment (the scenario runner's own seed).
+    static constexpr unsigned Seed = 1;
     static constexpr int BattleStart = 650;
     static constexpr int LastClick = 3696;
     static constexpr int KeyKUp = 3890;
@@ -117,6 +121,7 @@ DuelFigures PlayWholeDuel() {
         if (frame == DuelInput::ResultEnter + 60) KitGlTest_SetKey(KEY_BACK, true);
         last = Clock::now();
     });
+    KitTest_SetRandomSeed(DuelInput::Seed);
     WinMain();
     KitGlTest_SetFrameHook({});
     KitGlTest_SetKey(KEY_BACK, false);
@@ -233,6 +238,7 @@ MomentFigures MeasureBattleMoment(int moment, int draws, int updates, const char
         measuring = false;
         KitGlTest_SetKey(KEY_BACK, true);
     });
+    KitTest_SetRandomSeed(DuelInput::Seed);
     WinMain();
     KitGlTest_SetFrameHook({});
     KitGlTest_SetKey(KEY_BACK, false);

@@ -349,6 +349,46 @@ TEST_F(Primitives3DTest, AModelLoadedAfterAReleaseDrawsItsOwnGeometry) {
     ReleaseModel(second);
 }
 
+// Opaque models show as if drawn in the game's order, whatever order the
+// kit sends them in: the nearer surface wins, and of two at the very same
+// depth the one drawn later.
+TEST_F(Primitives3DTest, OpaqueModelsShowTheNearerAndAtEqualDepthTheLaterDrawn) {
+    const Vec3f none[4] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
+    ModelHandle back = LoadFixtureModel(
+        "BackWall", TwoQuads({{-30, 10, 10}, {30, 10, 10}, {30, -10, 10}, {-30, -10, 10}}, none,
+                             {GlowingMaterial("Green", {0, 1, 0, 1}), GlowingMaterial("Unused", {0, 1, 0, 1})}));
+    ModelHandle front = LoadFixtureModel(
+        "FrontCards", TwoQuads({{-10, 10, 0}, {10, 10, 0}, {10, -10, 0}, {-10, -10, 0}},
+                               {{15, 10, 10}, {30, 10, 10}, {30, -10, 10}, {15, -10, 10}},   // on the wall's plane
+                               {GlowingMaterial("Red", {1, 0, 0, 1}), GlowingMaterial("Blue", {0, 0, 1, 1})}));
+    ASSERT_GE(back, 0);
+    ASSERT_GE(front, 0);
+    SetClipDistances(1.0f, 1000.0f);
+    EnableDepthTest3D(TRUE);
+    EnableDepthWrite3D(TRUE);
+    auto drawAll = [](ModelHandle model) {
+        for (int m = 0; m < GetModelMeshCount(model); ++m) DrawModelTriangleList(model, GetMeshTriangleList(model, m, 0));
+    };
+    const int x20 = int(20 / 57.735f * 360) * 100 / 110;   // x = +-20 on the plane z = 10
+    struct Case { const char* name; ModelHandle first, second; Rgb onTheTie; };
+    for (const Case& c : {Case{"screen_3d_back_then_front.png", back, front, kBlue},
+                          Case{"screen_3d_front_then_back.png", front, back, kGreen}}) {
+        DecodedImage image;
+        RunFrame(
+            [&] {
+                SetCameraLookAt({0, 0, -100}, {0, 0, 0});
+                drawAll(c.first);
+                drawAll(c.second);
+            },
+            c.name, &image);
+        EXPECT_TRUE(PixelIs(image, 640, 360, kRed, 8)) << c.name << ": the nearer card is not in front";
+        EXPECT_TRUE(PixelIs(image, 640 - x20, 360, kGreen, 8)) << c.name << ": the wall is missing";
+        EXPECT_TRUE(PixelIs(image, 640 + x20, 360, c.onTheTie, 8)) << c.name << ": the earlier of two equal depths shows";
+    }
+    ReleaseModel(front);
+    ReleaseModel(back);
+}
+
 // A semi-transparent mesh drawn before an opaque one behind it still shows
 // the opaque one through it: its list waits until the model's other lists
 // are drawn.

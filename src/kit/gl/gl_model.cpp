@@ -12,6 +12,14 @@
 // but the game draws list by list itself: their lists wait, ready to draw,
 // until another model's list or anything else is drawn (Gl2D_Flush), then
 // go in the order they came.
+//
+// Opaque lists that test and write depth wait as well, for as long as only
+// such lists come, and then go last first. The game draws the stage before
+// the fighters that stand on it; the other way round, the depth test turns
+// away the floor hidden behind them before a software rasteriser shades it.
+// Drawn last first with a strict depth test, the picture is the one drawn in
+// order: at a pixel, the last drawn of the nearest surfaces wins either way.
+// (Only a tie with what was drawn before the run now goes to the earlier.)
 #include "gl_model_internal.h"
 #include "kit_math.h"
 #include "model_services.h"   // the model data and its vertex kinds
@@ -34,6 +42,7 @@ struct GlBase {
 
 // Everything one list's drawing needs, taken when the game asks for it.
 struct DrawItem {
+    int model = -1;
     Kit3DState state;
     const GlModelProgram* program = nullptr;
     GLuint vertexArray = 0;
@@ -63,7 +72,8 @@ struct ModelRenderer {
     GLuint white = 0, flatNormal = 0;
     std::vector<DrawItem> waiting;           // semi-transparent lists of one model
     int waitingModel = -1;
-    int lastModel = -1;                      // the model of the last list drawn
+    std::vector<DrawItem> run;               // opaque lists with depth, in the order they came
+    int lastModel = -1;                      // the model of the last list submitted
 };
 ModelRenderer g_m;
 
@@ -314,11 +324,19 @@ bool MakeItem(const Kit3DState& state, const KitModelDraw& draw, const GlBase& b
     return item.program != nullptr;
 }
 
-void Submit(const DrawItem& d) {
+// strictDepth: the list goes in a run drawn last first (see the top).
+void Submit(const DrawItem& d, bool strictDepth) {
+    if (g_m.lastModel != d.model && g_m.lastModel != -1) {
+        // The next model begins: a software rasteriser starts on the last
+        // one while this one's vertices are worked out.
+        glFlush();
+    }
+    g_m.lastModel = d.model;
     const GlModelProgram& p = *d.program;
     const Kit3DState& s = d.state;
     const bool pass = s.shadowPassMap != 0;
     GlUseTarget3D(s);
+    if (strictDepth) glDepthFunc(GL_LESS);
     // Front faces turn clockwise on the screen, as the model files make
     // them. A one-sided mesh shows its front faces only; in the shadow pass
     // it keeps only the faces turned from the light instead: a closed shape
@@ -383,18 +401,32 @@ void Submit(const DrawItem& d) {
     glBindVertexArray(0);
 }
 
+bool InRun(const DrawItem& d) {
+    return d.state.shadowPassMap || (d.state.depthTest && d.state.depthWrite && d.blend == GlBlend::Opaque);
+}
+
+void FlushRun() {
+    if (g_m.run.empty()) return;
+    std::vector<DrawItem> run;
+    run.swap(g_m.run);   // drawing them must not find them waiting again
+    for (auto it = run.rbegin(); it != run.rend(); ++it) Submit(*it, true);
+    glDepthFunc(GL_LEQUAL);
+}
+
 }  // namespace
 
 void GlModels_FlushDeferred() {
+    FlushRun();
     if (g_m.waiting.empty()) return;
     std::vector<DrawItem> waiting;
-    waiting.swap(g_m.waiting);   // drawing them must not find them waiting again
+    waiting.swap(g_m.waiting);
     g_m.waitingModel = -1;
-    for (const DrawItem& item : waiting) Submit(item);
+    for (const DrawItem& item : waiting) Submit(item, false);
 }
 
 void GlModels_Shutdown() {
     g_m.waiting.clear();
+    g_m.run.clear();
     for (auto& [handle, b] : g_m.bases) DestroyBase(b);
     if (g_m.bones) glDeleteBuffers(1, &g_m.bones);
     if (g_m.stream) glDeleteBuffers(1, &g_m.stream);
@@ -406,16 +438,13 @@ void GlModels_Shutdown() {
 
 void Backend_DrawModelTriangleList(const Kit3DState& state, const KitModelDraw& draw) {
     if (!draw.base || draw.list < 0 || size_t(draw.list) >= draw.base->triangleLists.size()) return;
-    if (g_m.waitingModel != draw.model) GlModels_FlushDeferred();
-    if (g_m.lastModel != draw.model && g_m.lastModel != -1) {
-        // The next model begins: a software rasteriser starts on the last
-        // one while this one's vertices are worked out.
-        glFlush();
-    }
-    g_m.lastModel = draw.model;
+    // A model with semi-transparent lists ends the run: they come after
+    // every opaque list drawn before them, and before the next model.
+    if (!g_m.waiting.empty() && g_m.waitingModel != draw.model) GlModels_FlushDeferred();
     if (!EnsureShared()) return;
     GlBase* b = BaseFor(draw.baseHandle, *draw.base);
     auto item = std::make_unique<DrawItem>();
+    item->model = draw.model;
     if (!MakeItem(state, draw, *b, *item)) return;
     Gl2D_FlushBatch();   // what the kit drew before lies under the model
     const ModelMesh& mesh = draw.base->meshes[size_t(draw.base->triangleLists[size_t(draw.list)].mesh)];
@@ -424,7 +453,12 @@ void Backend_DrawModelTriangleList(const Kit3DState& state, const KitModelDraw& 
         g_m.waitingModel = draw.model;
         return;
     }
-    Submit(*item);
+    if (InRun(*item)) {
+        g_m.run.push_back(std::move(*item));
+        return;
+    }
+    FlushRun();
+    Submit(*item, false);
 }
 
 void Backend_ReleaseModelBase(int baseHandle) {
