@@ -197,6 +197,28 @@ KitVector AnyPerpendicular(KitVector axis) {
     return VectorScale(side, 1.0f / VectorLength(side));
 }
 
+// A transparent billboard covers only the cells of its image where something
+// shows: a marker ring leaves most of its square clear, and a software
+// rasteriser would look up and drop every clear texel on the screen. The
+// cells share their corners, so their edges meet exactly and every pixel of
+// the square is still drawn once or not at all.
+std::vector<KitWorldVertex> BillboardShownCells(const KitImageCells& cells, KitVector topLeft, KitVector topRight,
+                                                KitVector bottomLeft, KitVector normal) {
+    const KitVector across = VectorSub(topRight, topLeft), down = VectorSub(bottomLeft, topLeft);
+    auto corner = [&](int column, int row) {
+        const float u = cells.EdgeU(column), v = cells.EdgeV(row);
+        return MakeWorldVertex(VectorAdd(topLeft, VectorAdd(VectorScale(across, u), VectorScale(down, v))), normal, u, v);
+    };
+    std::vector<KitWorldVertex> out;
+    for (int r = 0; r < cells.rows; ++r)
+        for (int c = 0; c < cells.columns; ++c) {
+            if (!cells.shown[size_t(r) * size_t(cells.columns) + size_t(c)]) continue;
+            KitWorldVertex a = corner(c, r), b = corner(c + 1, r), d = corner(c + 1, r + 1), e = corner(c, r + 1);
+            out.insert(out.end(), {a, b, d, a, d, e});
+        }
+    return out;
+}
+
 int DrawWorld(const KitWorldDraw& draw, const std::vector<KitWorldVertex>& vertices) {
     if (!IsKitInitialized()) return -1;
     if (!vertices.empty()) Backend_DrawWorld(Kit3D_CurrentState(), draw, vertices.data(), int(vertices.size()));
@@ -259,6 +281,8 @@ int DrawImageBillboard(KitVector centre, ImageHandle image, int transparent) {
     KitWorldDraw draw;
     draw.texture = texture;
     draw.blend = transparent ? 1 : 0;
+    if (transparent) return DrawWorld(draw, BillboardShownCells(*KitImage_ShownCells(image), topLeft, topRight,
+                                                                bottomLeft, toCamera));
     return DrawWorld(draw, {MakeWorldVertex(topLeft, toCamera, 0, 0), MakeWorldVertex(topRight, toCamera, 1, 0),
                             MakeWorldVertex(bottomRight, toCamera, 1, 1), MakeWorldVertex(topLeft, toCamera, 0, 0),
                             MakeWorldVertex(bottomRight, toCamera, 1, 1), MakeWorldVertex(bottomLeft, toCamera, 0, 1)});

@@ -9,17 +9,44 @@
 #include "handle_table.h"
 #include "image_decode.h"
 
+#include <algorithm>
+
 namespace {
 
 struct Image {
     DecodedImage pixels;
     unsigned texture = 0;
+    KitImageCells cells;   // filled at the first ask
     ~Image() {
         if (texture) Backend_ReleaseTexture(texture);
     }
 };
 
 HandleTable<Image> g_images;
+
+// Whether any texel of [x0, x1) x [y0, y1), widened by one texel each way
+// (a filtered lookup reaches that far) and cut to the image, has alpha.
+bool AnyAlpha(const DecodedImage& p, int x0, int y0, int x1, int y1) {
+    x0 = std::max(x0 - 1, 0), y0 = std::max(y0 - 1, 0);
+    x1 = std::min(x1 + 1, p.width), y1 = std::min(y1 + 1, p.height);
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            if (p.rgba[(size_t(y) * size_t(p.width) + size_t(x)) * 4 + 3] != 0) return true;
+    return false;
+}
+
+void FindShownCells(const DecodedImage& p, KitImageCells& cells) {
+    cells.width = p.width;
+    cells.height = p.height;
+    cells.columns = std::min(p.width, kImageCellsPerSide);
+    cells.rows = std::min(p.height, kImageCellsPerSide);
+    cells.shown.assign(size_t(cells.columns) * size_t(cells.rows), 0);
+    for (int r = 0; r < cells.rows; ++r)
+        for (int c = 0; c < cells.columns; ++c)
+            cells.shown[size_t(r) * size_t(cells.columns) + size_t(c)] =
+                AnyAlpha(p, c * p.width / cells.columns, r * p.height / cells.rows, (c + 1) * p.width / cells.columns,
+                         (r + 1) * p.height / cells.rows);
+}
 
 }  // namespace
 
@@ -50,6 +77,14 @@ unsigned KitImage_Texture(ImageHandle handle, int* width, int* height) {
     if (width) *width = p.width;
     if (height) *height = p.height;
     return image->texture;
+}
+
+const KitImageCells* KitImage_ShownCells(ImageHandle handle) {
+    Image* image = g_images.Get(handle);
+    if (!image) return nullptr;
+    if (image->cells.shown.empty() && image->pixels.width > 0 && image->pixels.height > 0)
+        FindShownCells(image->pixels, image->cells);
+    return &image->cells;
 }
 
 int DrawImage(int x, int y, ImageHandle handle, int transparent) {

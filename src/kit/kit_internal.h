@@ -3,6 +3,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <vector>
 #include "kit_types.h"
 #include "kit_system.h"
 
@@ -66,6 +67,21 @@ Matrix4 Kit3D_MakeViewMatrix(KitVector eye, KitVector forward);   // forward nee
 void KitShadow_FillState(Kit3DState& state);
 void KitShader_Bound(unsigned* vertexShader, unsigned* pixelShader);
 unsigned KitImage_Texture(ImageHandle image, int* width, int* height);
+
+// An image cut into a grid of cells (at most kImageCellsPerSide a side, edge
+// i of n at texel i * size / n): shown[row * columns + column] is 1 where a
+// drawing that drops clear texels can show anything, i.e. a texel of the
+// cell or one beside it is not fully clear. Worked out once per image
+// (kit_image.cpp); null for a bad handle.
+constexpr int kImageCellsPerSide = 16;
+struct KitImageCells {
+    int width = 0, height = 0;   // the image's, in texels
+    int columns = 0, rows = 0;
+    std::vector<unsigned char> shown;
+    float EdgeU(int column) const { return float(column * width / columns) / float(width); }
+    float EdgeV(int row) const { return float(row * height / rows) / float(height); }
+};
+const KitImageCells* KitImage_ShownCells(ImageHandle image);
 
 // DrawModelTriangleList's drawing (kit_model_draw.cpp): the instance's pose,
 // colours and the bound shaders handed to the backend. 0, or -1 for a bad

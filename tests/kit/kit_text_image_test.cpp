@@ -11,6 +11,7 @@
 
 #include "kit.h"
 #include "kit_font.h"
+#include "kit_internal.h"
 #include "kit_test.h"
 
 namespace {
@@ -78,6 +79,49 @@ TEST_F(KitRunning, ShutdownReleasesEveryImage) {
     ShutdownKit();
     ASSERT_EQ(InitializeKit(), 0);
     EXPECT_EQ(GetImageSize(a, nullptr, nullptr), -1);
+}
+
+// A transparent billboard covers only the cells of its image where a texel,
+// or one beside it, is not fully clear.
+TEST_F(KitRunning, ImageCellsShowWhereATexelOrItsNeighbourHasAlpha) {
+    struct Case {
+        const char* name;
+        int width, height;
+        std::vector<std::pair<int, int>> texels;   // with alpha 1; the rest fully clear
+        bool allOpaque;
+        int columns, rows;
+        std::vector<std::pair<int, int>> shown;    // (column, row)
+    };
+    const Case cases[] = {
+        {"all clear", 32, 32, {}, false, 16, 16, {}},
+        // Texel 10 starts column 5 (texels 10-11) and lies beside column 4.
+        {"one texel", 32, 32, {{10, 20}}, false, 16, 16, {{4, 9}, {5, 9}, {4, 10}, {5, 10}}},
+        {"smaller than the grid", 5, 3, {}, true, 5, 3, {}},
+        // Columns of 2 or 3 texels (edge i at 40 i / 16); the last texel.
+        {"uneven columns", 40, 8, {{39, 7}}, false, 16, 8, {{15, 6}, {15, 7}}},
+    };
+    for (const Case& c : cases) {
+        std::vector<unsigned char> rgba(size_t(c.width) * size_t(c.height) * 4, c.allOpaque ? 255 : 0);
+        for (auto [x, y] : c.texels) rgba[(size_t(y) * size_t(c.width) + size_t(x)) * 4 + 3] = 1;
+        png_image image{};
+        image.version = PNG_IMAGE_VERSION;
+        image.width = png_uint_32(c.width);
+        image.height = png_uint_32(c.height);
+        image.format = PNG_FORMAT_RGBA;
+        ASSERT_TRUE(png_image_write_to_file(&image, "kit_test_cells.png", 0, rgba.data(), 0, nullptr));
+        ImageHandle handle = LoadImageFile("kit_test_cells.png", 0);
+        ASSERT_GE(handle, 0) << c.name;
+        const KitImageCells* cells = KitImage_ShownCells(handle);
+        ASSERT_NE(cells, nullptr) << c.name;
+        EXPECT_EQ(cells->columns, c.columns) << c.name;
+        EXPECT_EQ(cells->rows, c.rows) << c.name;
+        std::vector<unsigned char> want(size_t(c.columns) * size_t(c.rows), c.allOpaque ? 1 : 0);
+        for (auto [column, row] : c.shown) want[size_t(row) * size_t(c.columns) + size_t(column)] = 1;
+        EXPECT_EQ(cells->shown, want) << c.name;
+        EXPECT_FLOAT_EQ(cells->EdgeU(cells->columns), 1.0f) << c.name;
+        ReleaseImage(handle);
+    }
+    EXPECT_EQ(KitImage_ShownCells(-1), nullptr);
 }
 
 class Fonts : public ::testing::Test {
