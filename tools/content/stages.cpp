@@ -13,12 +13,14 @@ namespace {
 
 constexpr float kFloorTop = 20;
 
-// A flat disc facing up, in rings, with planar texture coordinates; with an
-// inner radius, a ring with a hole in the middle.
+// A flat disc facing up, with planar texture coordinates; with an inner
+// radius, a ring with a hole in the middle. One band of triangles from the
+// inside to the rim: on a plane, texture coordinates and light are the same
+// however it is cut, and every triangle costs vertex and set-up work in both
+// passes of every frame.
 void Disc(Geometry& g, int material, V3 centre, float radius, float uvScale, int sides = 64, float innerRadius = 0) {
     auto mark = g.Mark();
-    std::vector<std::pair<float, float>> profile = {{0, innerRadius}};
-    for (int i = 1; i <= 8; ++i) profile.push_back({0, innerRadius + (radius - innerRadius) * float(i) / 8});
+    std::vector<std::pair<float, float>> profile = {{0, innerRadius}, {0, radius}};
     // A lathe along -Y makes a disc facing +Y from a profile at one height.
     g.Lathe(material, centre, centre + V3{0, -1, 0}, profile, sides);
     g.ProjectUvs(mark, uvScale);
