@@ -407,9 +407,10 @@ bool InRun(const DrawItem& d) {
 
 void FlushRun() {
     if (g_m.run.empty()) return;
-    std::vector<DrawItem> run;
-    run.swap(g_m.run);   // drawing them must not find them waiting again
-    for (auto it = run.rbegin(); it != run.rend(); ++it) Submit(*it, true);
+    // Submitting draws nothing through the kit, so the run cannot grow while
+    // it is worked through; it keeps its room for the next frame.
+    for (auto it = g_m.run.rbegin(); it != g_m.run.rend(); ++it) Submit(*it, true);
+    g_m.run.clear();
     glDepthFunc(GL_LEQUAL);
 }
 
