@@ -61,9 +61,14 @@ void Geometry::Lathe(int material, V3 a, V3 b, const std::vector<std::pair<float
         totalLength += l;
     }
     float along = 0;
+    // Where a segment meets the last at a gentle angle, both use the same
+    // ring of vertices (their normals, places and v agree there): a software
+    // rasteriser shades every vertex it is given, once per pass.
+    uint32_t lastEndRow = 0;
     for (size_t k = 0; k + 1 < n; ++k) {
         // The normals at the segment's two ends.
         std::pair<float, float> ends[2];
+        bool smooth[2] = {false, false};   // the end's normal is shared with the neighbour
         for (int e = 0; e < 2; ++e) {
             size_t other = e == 0 ? k - 1 : k + 1;
             bool hasOther = e == 0 ? k > 0 : k + 1 < segNormal.size();
@@ -71,6 +76,7 @@ void Geometry::Lathe(int material, V3 a, V3 b, const std::vector<std::pair<float
             if (hasOther) {
                 const auto& o = segNormal[other];
                 if (nn.first * o.first + nn.second * o.second > 0.64f) {
+                    smooth[e] = true;
                     nn = {nn.first + o.first, nn.second + o.second};
                     float l = std::sqrt(nn.first * nn.first + nn.second * nn.second);
                     nn = {nn.first / l, nn.second / l};
@@ -78,8 +84,10 @@ void Geometry::Lathe(int material, V3 a, V3 b, const std::vector<std::pair<float
             }
             ends[e] = nn;
         }
-        const uint32_t base = uint32_t(part.vertices.size());
-        for (int e = 0; e < 2; ++e) {
+        const bool shareStart = k > 0 && smooth[0];
+        const uint32_t row = uint32_t(sides + 1);
+        const uint32_t base = shareStart ? lastEndRow : uint32_t(part.vertices.size());
+        for (int e = shareStart ? 1 : 0; e < 2; ++e) {
             const auto& pt = profile[k + size_t(e)];
             float v = (along + (e ? segLength[k] : 0)) / (totalLength > 0 ? totalLength : 1) * uvTile;
             for (int j = 0; j <= sides; ++j) {
@@ -96,9 +104,10 @@ void Geometry::Lathe(int material, V3 a, V3 b, const std::vector<std::pair<float
             }
         }
         along += segLength[k];
-        const uint32_t row = uint32_t(sides + 1);
+        const uint32_t endRow = uint32_t(part.vertices.size()) - row;
+        lastEndRow = endRow;
         for (int j = 0; j < sides; ++j) {
-            uint32_t p00 = base + uint32_t(j), p01 = p00 + 1, p10 = p00 + row, p11 = p10 + 1;
+            uint32_t p00 = base + uint32_t(j), p01 = p00 + 1, p10 = endRow + uint32_t(j), p11 = p10 + 1;
             AddTriangle(part, p00, p01, p11);
             AddTriangle(part, p00, p11, p10);
         }
