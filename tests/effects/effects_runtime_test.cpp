@@ -34,9 +34,13 @@ long long CountingSize(const char* path) {
 const char* const kRoaringCp932 = "data/effect/boss/Roaring - \x83\x52\x83\x73\x81\x5B.efkefc";
 
 // Writes an effect file under the test's scratch folder and returns its path.
+// The folder is the test's own: ctest runs the tests side by side, and
+// several write an effect of the same name with other contents.
 std::string WriteEffect(const std::string& name, const std::string& text) {
-    std::filesystem::create_directories("effects_test_files");
-    std::string path = "effects_test_files/" + name + ".efkefc";
+    const std::string folder =
+        std::string("effects_test_files/") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::filesystem::create_directories(folder);
+    std::string path = folder + "/" + name + ".efkefc";
     std::ofstream(path, std::ios::binary) << text;
     return path;
 }
