@@ -326,9 +326,12 @@ bool MakeItem(const Kit3DState& state, const KitModelDraw& draw, const GlBase& b
 
 // strictDepth: the list goes in a run drawn last first (see the top).
 void Submit(const DrawItem& d, bool strictDepth) {
-    if (g_m.lastModel != d.model && g_m.lastModel != -1) {
+    if (g_m.lastModel != d.model && g_m.lastModel != -1 && !d.state.shadowPassMap) {
         // The next model begins: a software rasteriser starts on the last
-        // one while this one's vertices are worked out.
+        // one while this one's vertices are worked out. Not within a shadow
+        // pass: its depth-only pixels are quickly done, and each flush wakes
+        // every rasteriser thread (the pass goes whole, at the first flush
+        // of the screen's lists).
         glFlush();
     }
     g_m.lastModel = d.model;
