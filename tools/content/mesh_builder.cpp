@@ -68,7 +68,7 @@ void Geometry::Lathe(int material, V3 a, V3 b, const std::vector<std::pair<float
     for (size_t k = 0; k + 1 < n; ++k) {
         // The normals at the segment's two ends.
         std::pair<float, float> ends[2];
-        bool smooth[2] = {false, false};   // the end's normal is shared with the neighbour
+        bool startSmooth = false;   // the start's normal is blended with the last segment's
         for (int e = 0; e < 2; ++e) {
             size_t other = e == 0 ? k - 1 : k + 1;
             bool hasOther = e == 0 ? k > 0 : k + 1 < segNormal.size();
@@ -76,7 +76,7 @@ void Geometry::Lathe(int material, V3 a, V3 b, const std::vector<std::pair<float
             if (hasOther) {
                 const auto& o = segNormal[other];
                 if (nn.first * o.first + nn.second * o.second > 0.64f) {
-                    smooth[e] = true;
+                    startSmooth = startSmooth || e == 0;
                     nn = {nn.first + o.first, nn.second + o.second};
                     float l = std::sqrt(nn.first * nn.first + nn.second * nn.second);
                     nn = {nn.first / l, nn.second / l};
@@ -84,7 +84,7 @@ void Geometry::Lathe(int material, V3 a, V3 b, const std::vector<std::pair<float
             }
             ends[e] = nn;
         }
-        const bool shareStart = k > 0 && smooth[0];
+        const bool shareStart = startSmooth;
         const uint32_t row = uint32_t(sides + 1);
         const uint32_t base = shareStart ? lastEndRow : uint32_t(part.vertices.size());
         for (int e = shareStart ? 1 : 0; e < 2; ++e) {
@@ -104,10 +104,9 @@ void Geometry::Lathe(int material, V3 a, V3 b, const std::vector<std::pair<float
             }
         }
         along += segLength[k];
-        const uint32_t endRow = uint32_t(part.vertices.size()) - row;
-        lastEndRow = endRow;
+        lastEndRow = uint32_t(part.vertices.size()) - row;
         for (int j = 0; j < sides; ++j) {
-            uint32_t p00 = base + uint32_t(j), p01 = p00 + 1, p10 = endRow + uint32_t(j), p11 = p10 + 1;
+            uint32_t p00 = base + uint32_t(j), p01 = p00 + 1, p10 = lastEndRow + uint32_t(j), p11 = p10 + 1;
             AddTriangle(part, p00, p01, p11);
             AddTriangle(part, p00, p11, p10);
         }
