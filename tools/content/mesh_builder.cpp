@@ -68,7 +68,7 @@ void Geometry::Lathe(int material, V3 a, V3 b, const std::vector<std::pair<float
     for (size_t k = 0; k + 1 < n; ++k) {
         // The normals at the segment's two ends.
         std::pair<float, float> ends[2];
-        bool startSmooth = false;   // the start's normal is blended with the last segment's
+        bool shareStart = false;   // the start's normal is blended with the last segment's
         for (int e = 0; e < 2; ++e) {
             size_t other = e == 0 ? k - 1 : k + 1;
             bool hasOther = e == 0 ? k > 0 : k + 1 < segNormal.size();
@@ -76,7 +76,7 @@ void Geometry::Lathe(int material, V3 a, V3 b, const std::vector<std::pair<float
             if (hasOther) {
                 const auto& o = segNormal[other];
                 if (nn.first * o.first + nn.second * o.second > 0.64f) {
-                    startSmooth = startSmooth || e == 0;
+                    shareStart = shareStart || e == 0;
                     nn = {nn.first + o.first, nn.second + o.second};
                     float l = std::sqrt(nn.first * nn.first + nn.second * nn.second);
                     nn = {nn.first / l, nn.second / l};
@@ -84,7 +84,6 @@ void Geometry::Lathe(int material, V3 a, V3 b, const std::vector<std::pair<float
             }
             ends[e] = nn;
         }
-        const bool shareStart = startSmooth;
         const uint32_t row = uint32_t(sides + 1);
         const uint32_t base = shareStart ? lastEndRow : uint32_t(part.vertices.size());
         for (int e = shareStart ? 1 : 0; e < 2; ++e) {
