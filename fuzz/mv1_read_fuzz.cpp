@@ -53,9 +53,15 @@ void Walk(const ModelBase& b) {
             sum += float(At(b.animBySetFrame, int64_t(anim.set) * int64_t(b.frames.size()) + anim.frame));
             for (int32_t n = 0; n < anim.keySetCount; ++n) {
                 const ModelKeySet& k = At(b.keySets, anim.firstKeySet + n);
-                for (int32_t i = 0; i < k.keyCount; ++i) {
+                // Only what is stored: uniform times without values hold
+                // nothing per key, however large the count.
+                if (k.uniformTimes && k.valuesPerKey == 0) {
+                    sum += k.startTime + float(k.keyCount) * k.timeStep;
+                    continue;
+                }
+                for (int64_t i = 0; i < int64_t(k.keyCount); ++i) {
                     if (!k.uniformTimes) sum += At(b.keyData, k.firstTime + i);
-                    if (k.valuesPerKey > 0) sum += At(b.keyData, k.firstValue + int64_t(i + 1) * k.valuesPerKey - 1);
+                    if (k.valuesPerKey > 0) sum += At(b.keyData, k.firstValue + (i + 1) * k.valuesPerKey - 1);
                 }
             }
         }

@@ -398,13 +398,13 @@ int BindAnimationSet(const ModelBase& source, int setIndex, const ModelBase& tar
             const ModelKeySet& keys = source.keySets[size_t(anim.firstKeySet + k)];
             // Shape weights move vertices, not frames; key types without
             // values, and sets left with no keys, animate nothing.
-            if (keys.dataType == ANIM_SHAPE_WEIGHT || keys.keyCount <= 0 || keys.firstValue < 0 ||
+            if (keys.dataType == ANIM_SHAPE_WEIGHT || keys.keyCount == 0 || keys.firstValue < 0 ||
                 keys.valuesPerKey != KeyFloats(keys.keyType) || (!keys.uniformTimes && keys.firstTime < 0))
                 continue;
             KeyTrack track;
             track.keyType = keys.keyType;
             track.dataType = keys.dataType;
-            track.keyCount = keys.keyCount;
+            track.keyCount = int(keys.keyCount);   // values back every key: far below the int range
             track.uniform = keys.uniformTimes;
             track.start = keys.startTime;
             track.step = keys.timeStep;

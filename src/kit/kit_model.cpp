@@ -221,7 +221,7 @@ ModelHandle LoadModelFile(const char* path) {
     bool hasFolder = false;
     SplitModelPath(path, folder, hasFolder, name);
     ModelLoadRequest request;
-    request.image = bytes.data();
+    request.image = bytes.data();   // a string's bytes end in the 0 the reader may read
     request.size = bytes.size();
     request.path = path;
     request.fileName = name.c_str();

@@ -57,12 +57,9 @@ int Mv1ParseKeySet(Mv1ReadContext& ctx, size_t number, Mv1KeySetLayout& out) {
     out.dataType = im.U8(r + R::DataType);
     out.flags = im.U16(r + R::Flags);
     const uint16_t flags = out.flags;
-    // A key type without values would leave its count backed by no bytes
-    // (uniform times store none either), so a file of a few bytes could
-    // promise billions of keys to everything that walks them.
+    // Key types without values (3, 4, 6 and any unknown one) keep their
+    // count and times; nothing of theirs lies after the times.
     const int perKey = ValueFloatsPerKey(out.keyType);
-    if (perKey == 0)
-        return Mv1Fail(ctx, "key set %zu has key type %u, which the reader does not know", number, unsigned(out.keyType));
     Mv1Cursor c{&im, im.U32(r + R::Data)};
     if (out.dataType == ANIM_SHAPE_WEIGHT) out.shape = c.U16();
 
@@ -83,23 +80,27 @@ int Mv1ParseKeySet(Mv1ReadContext& ctx, size_t number, Mv1KeySetLayout& out) {
             out.timeFloats = count;
         }
     }
-    if (count > uint64_t(INT32_MAX)) return Mv1Fail(ctx, "key set %zu counts %llu keys", number, (unsigned long long)count);
+    // The count is kept as stored, all 32 bits. Where it sizes times or
+    // values, the bytes it needs were found inside the image above or below,
+    // and the image is held under the model's memory cap.
     out.count = uint32_t(count);
 
-    if (flags & KEYSET_PACKED_VALUES) {
-        // Packed matrices have no decoding in the format: such a key set
-        // would animate a frame with values that are not there.
-        if (out.keyType == ANIM_KEY_MATRIX)
-            return Mv1Fail(ctx, "key set %zu holds packed matrix keys, which cannot be decoded", number);
-        out.values = c.at;
-        if (!(flags & (KEYSET_ANGLE_MINUS_PI | KEYSET_ANGLE))) c.Take(2);
-        c.Take(2 * uint64_t(perKey) * count);
-    } else {
-        out.values = c.at;
-        c.Take(4 * uint64_t(perKey) * count);
+    if (perKey != 0) {
+        if (flags & KEYSET_PACKED_VALUES) {
+            // Packed matrices have no decoding in the format: such a key set
+            // would animate a frame with values that are not there.
+            if (out.keyType == ANIM_KEY_MATRIX)
+                return Mv1Fail(ctx, "key set %zu holds packed matrix keys, which cannot be decoded", number);
+            out.values = c.at;
+            if (!(flags & (KEYSET_ANGLE_MINUS_PI | KEYSET_ANGLE))) c.Take(2);
+            c.Take(2 * uint64_t(perKey) * count);
+        } else {
+            out.values = c.at;
+            c.Take(4 * uint64_t(perKey) * count);
+        }
+        out.valuesPerKey = perKey;
+        out.valueFloats = uint64_t(perKey) * count;
     }
-    out.valuesPerKey = perKey;
-    out.valueFloats = uint64_t(perKey) * count;
     if (c.failed) return Mv1Fail(ctx, "key set %zu's data runs past the end of the file", number);
     return 0;
 }
@@ -116,7 +117,7 @@ int Mv1ReadKeySets(Mv1ReadContext& ctx) {
         k.dataType = l.dataType;
         k.uniformTimes = l.uniform;
         k.shape = l.dataType == ANIM_SHAPE_WEIGHT ? l.shape : 0;
-        k.keyCount = int32_t(l.count);
+        k.keyCount = l.count;
         k.startTime = l.start;
         k.timeStep = l.step;
         // The counting pass sized the key data from these very layouts.

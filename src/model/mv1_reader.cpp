@@ -229,7 +229,10 @@ int GatherOptionalSections(Mv1ReadContext& ctx) {
 
 // Key sets and anims lie at strides from their first record. Animations
 // find their first key set by dividing by 20, so no other key-set stride can
-// be followed; anims carry their own index, which sets resolve.
+// be followed; anims carry their own index, which sets resolve. The anims'
+// stride is signed and may be anything that keeps every record inside the
+// image: records may overlap (a stride below a record), repeat (0) or run
+// backwards, and a single anim never uses it.
 int GatherArrays(Mv1ReadContext& ctx) {
     const Mv1Image& im = ctx.image;
     const MV1FileHeader& h = ctx.header;
@@ -237,24 +240,31 @@ int GatherArrays(Mv1ReadContext& ctx) {
     if (h.keySetCount > 0 && h.keySetStride != int32_t(MV1FileKeySet::Stride))
         return Mv1Fail(ctx, "key sets lie %d bytes apart, animations find them %u apart", h.keySetStride,
                        MV1FileKeySet::Stride);
-    if (h.animCount > 0 && h.animStride < int32_t(MV1FileAnim::Size))
-        return Mv1Fail(ctx, "animations lie %d bytes apart, less than a record", h.animStride);
     struct Array {
         const char* what;
         int32_t count;
-        uint64_t first, stride, size;
+        int64_t first, stride, size;
+        uint64_t memory;   // bytes the base and the gathering keep per record
         std::vector<uint32_t>& out;
     };
     Array arrays[] = {
-        {"key set", h.keySetCount, h.firstKeySet, MV1FileKeySet::Stride, MV1FileKeySet::Size, c.keySets},
-        {"animation", h.animCount, h.firstAnim, uint64_t(h.animStride), MV1FileAnim::Size, c.anims},
+        {"key set", h.keySetCount, h.firstKeySet, MV1FileKeySet::Stride, MV1FileKeySet::Size,
+         sizeof(uint32_t) + sizeof(ModelKeySet) + sizeof(Mv1KeySetLayout), c.keySets},
+        {"animation", h.animCount, h.firstAnim, h.animStride, MV1FileAnim::Size,
+         sizeof(uint32_t) + sizeof(ModelAnim), c.anims},
     };
     for (Array& a : arrays) {
         if (a.count == 0) continue;
-        if (a.first == 0 || !im.Has(a.first, (uint64_t(a.count) - 1) * a.stride + a.size))
+        // Overlapping records could otherwise list more of them than memory holds.
+        if (Product(uint64_t(a.count), a.memory) > kModelBaseMemoryLimit)
+            return Mv1Fail(ctx, "%d %ss would take more memory than the kit gives a model", a.count, a.what);
+        // The records lie on a line: the first and the last bound them all.
+        const int64_t last = a.first + (int64_t(a.count) - 1) * a.stride;
+        if (a.first == 0 || !im.Has(uint64_t(a.first), uint64_t(a.size)) || last < 0 ||
+            !im.Has(uint64_t(last), uint64_t(a.size)))
             return Mv1Fail(ctx, "the %ss lie outside the file", a.what);
         a.out.resize(size_t(a.count));
-        for (int32_t k = 0; k < a.count; ++k) a.out[size_t(k)] = uint32_t(a.first + uint64_t(k) * a.stride);
+        for (int32_t k = 0; k < a.count; ++k) a.out[size_t(k)] = uint32_t(a.first + int64_t(k) * a.stride);
     }
     for (size_t k = 0; k < c.anims.size(); ++k)
         if (im.I32(c.anims[k] + MV1FileAnim::Index) != int32_t(k))
@@ -570,7 +580,9 @@ void CompleteModel(Mv1ReadContext& ctx, std::vector<uint8_t>& unpacked, ModelBas
 int ReadModel(Mv1ReadContext& ctx, const uint8_t* file, size_t size, std::vector<uint8_t>& unpacked,
               ModelBaseHandle& handle) {
     const uint8_t* block = file + 4;
-    const size_t available = size - 4;
+    // The image carries a 0 byte after the file's end, and a block may count
+    // it as its last stream byte.
+    const size_t available = size - 4 + 1;
     LzBlockHeader lz;
     if (ReadLzBlockHeader(block, available, lz) != 0) return Mv1Fail(ctx, "the compressed body is cut short");
     if (lz.packedSize < kLzHeaderSize || lz.packedSize > available)

@@ -381,12 +381,15 @@ enum : uint8_t {
 // One animated value of a frame: keyCount keys, decoded. Key k's time is
 // startTime + k x timeStep for uniform times, else keyData[firstTime + k];
 // its value is keyData[firstValue + k x valuesPerKey, +valuesPerKey).
+// keyCount is the file's count, whole: a key set without values and with
+// uniform times stores nothing per key, so its count may be in the billions
+// and nothing should walk it key by key.
 struct ModelKeySet {
     uint8_t keyType = 0;
     uint8_t dataType = 0;
     bool uniformTimes = false;
     int32_t shape = 0;                // ANIM_SHAPE_WEIGHT only, else 0; not checked against any frame
-    int32_t keyCount = 0;
+    uint32_t keyCount = 0;
     float startTime = 0.0f, timeStep = 0.0f;
     int32_t firstTime = -1;           // -1 with uniform times
     int32_t firstValue = -1;          // -1 when the key type carries no values

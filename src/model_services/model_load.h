@@ -25,8 +25,8 @@ struct ModelLoadOptions {
 
 // What LoadModelFile hands the reader for one file.
 struct ModelLoadRequest {
-    const void* image = nullptr;   // the whole file
-    size_t size = 0;               // its length in bytes
+    const void* image = nullptr;   // the whole file, then a 0 byte that the reader may read
+    size_t size = 0;               // the file's length in bytes, without that 0 byte
     const char* path = "";         // as passed to LoadModelFile
     const char* fileName = "";     // without folder and extension
     const char* folder = nullptr;  // the file's folder; null when it has none

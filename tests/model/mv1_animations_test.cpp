@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "mv1_read_context.h"
 #include "mv1_samples.h"
@@ -55,11 +56,11 @@ struct Keys {
 
 Keys KeysOf(const ModelBase& base, const ModelKeySet& k) {
     Keys out;
-    for (int32_t i = 0; i < k.keyCount; ++i)
-        out.times.push_back(k.uniformTimes ? k.startTime + float(i) * k.timeStep : base.keyData[size_t(k.firstTime + i)]);
+    for (uint32_t i = 0; i < k.keyCount; ++i)
+        out.times.push_back(k.uniformTimes ? k.startTime + float(i) * k.timeStep : base.keyData[size_t(k.firstTime) + i]);
     if (k.valuesPerKey > 0)
         out.values.assign(base.keyData.begin() + k.firstValue,
-                          base.keyData.begin() + k.firstValue + k.keyCount * k.valuesPerKey);
+                          base.keyData.begin() + k.firstValue + int64_t(k.keyCount) * k.valuesPerKey);
     return out;
 }
 
@@ -293,7 +294,7 @@ TEST(Mv1Animations, OneShapeKeyReadsTheShapeNumberThenItsValue) {
     ReadKeys r;
     ReadRootKeys({weight, after}, r);
     EXPECT_EQ(r.keySets[0].shape, 2);
-    EXPECT_EQ(r.keySets[0].keyCount, 1);
+    EXPECT_EQ(r.keySets[0].keyCount, 1u);
     EXPECT_TRUE(r.keySets[0].uniformTimes);
     EXPECT_EQ(r.keySets[0].startTime, 0.0f);
     EXPECT_EQ(r.keySets[0].timeStep, 1.0f);
@@ -303,24 +304,128 @@ TEST(Mv1Animations, OneShapeKeyReadsTheShapeNumberThenItsValue) {
     EXPECT_EQ(r.keySets[1].shape, 0);
 }
 
-// A key type without values backs its count with no bytes once its times
-// are uniform: a few bytes of file could promise billions of keys. Such key
-// sets are refused whatever their times, and the known types still read.
-TEST(Mv1Animations, KeyTypesWithoutValuesAreRefused) {
-    for (uint8_t type : {3, 4, 6, 8, 255}) {
-        for (uint16_t flags : {uint16_t(F::CountU8), uint16_t(F::CountU8 | F::UniformTimes), uint16_t(F::OneKey)}) {
-            KeySetSpec k;
-            k.keyType = type;
-            k.dataType = 10;
-            k.flags = flags;
-            k.keyCount = 2;
-            if (!(flags & (F::UniformTimes | F::OneKey))) k.times = {0, 5};
-            ReadModel m;
-            Read(MakeAnimation({FloatKeys(1, 10, {1}, {4, 5, 6}), k}).File(), m);
-            EXPECT_FALSE(m.ok()) << "key type " << int(type) << ", flags " << flags;
-            EXPECT_NE(m.error.find("has key type " + std::to_string(type)), std::string::npos) << m.error;
-        }
+// Files the format accepts, however unusual: key sets of key types without
+// values (their count and times are read, nothing more, and the key data
+// does not move for values), a count that sizes nothing kept whole, an
+// animation stride that no second record uses, animations laid out
+// backwards, and a body whose last byte is the 0 after the file's end.
+TEST(Mv1Animations, UnusualFilesTheFormatAcceptsLoad) {
+    // The root's key sets: a translation, the key set under test, one float.
+    auto around = [](const KeySetSpec& k) {
+        return MakeAnimation({FloatKeys(1, 10, {1}, {4, 5, 6}), k, FloatKeys(5, 12, {2}, {9})});
+    };
+    auto valueless = [](uint8_t type, uint16_t flags, int64_t count, std::vector<float> times) {
+        KeySetSpec k;
+        k.keyType = type;
+        k.dataType = 10;
+        k.flags = flags;
+        k.keyCount = count;
+        k.start = 3;
+        k.step = 0.5f;
+        k.times = std::move(times);
+        return k;
+    };
+    // The middle key set holds count keys at these times (uniform: start,
+    // step) and no values; its neighbours read as written.
+    auto timesOnly = [](uint32_t count, bool uniform, std::vector<float> times) {
+        return [=](const ModelBase& b) {
+            const ModelAnim& root = b.anims[1];
+            ASSERT_EQ(root.keySetCount, 3);
+            const ModelKeySet& k = b.keySets[size_t(root.firstKeySet + 1)];
+            EXPECT_EQ(k.keyCount, count);
+            EXPECT_EQ(k.uniformTimes, uniform);
+            EXPECT_EQ(k.valuesPerKey, 0);
+            EXPECT_EQ(k.firstValue, -1);
+            if (uniform) {
+                EXPECT_EQ(k.firstTime, -1);
+                EXPECT_EQ(k.startTime, count == 1 ? 0.0f : 3.0f);
+                EXPECT_EQ(k.timeStep, count == 1 ? 1.0f : 0.5f);
+            } else {
+                EXPECT_EQ(std::vector<float>(b.keyData.begin() + k.firstTime, b.keyData.begin() + k.firstTime + count),
+                          times);
+            }
+            const ModelKeySet& before = b.keySets[size_t(root.firstKeySet)];
+            const ModelKeySet& after = b.keySets[size_t(root.firstKeySet + 2)];
+            EXPECT_EQ(KeysOf(b, before).values, (std::vector<float>{4, 5, 6}));
+            EXPECT_EQ(KeysOf(b, after).times, std::vector<float>{2});
+            EXPECT_EQ(KeysOf(b, after).values, std::vector<float>{9});
+            // The hand's key, the neighbours' times and values, the middle's times.
+            EXPECT_EQ(b.keyData.size(), 4u + 4 + 2 + times.size());
+        };
+    };
+
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> file;
+        std::function<void(const ModelBase&)> check;
+    };
+    std::vector<Case> cases = {
+        {"key type 3, per-key times", around(valueless(3, F::CountU8, -1, {0, 5})).File(), timesOnly(2, false, {0, 5})},
+        {"key type 3, packed-values flag", around(valueless(3, F::CountU8 | F::PackedValues, -1, {1, 2})).File(),
+         timesOnly(2, false, {1, 2})},
+        {"key type 4, uniform times", around(valueless(4, F::CountU8 | F::UniformTimes, 2, {})).File(),
+         timesOnly(2, true, {})},
+        {"key type 6, one key", around(valueless(6, F::OneKey, -1, {})).File(), timesOnly(1, true, {})},
+        {"key type 9, uniform times", around(valueless(9, F::CountU16 | F::UniformTimes, 3, {})).File(),
+         timesOnly(3, true, {})},
+        {"key type 3, 3,000,000,000 uniform keys", around(valueless(3, F::UniformTimes, 3000000000, {})).File(),
+         timesOnly(3000000000u, true, {})},
+    };
+
+    // One animation: the stride between records is never used.
+    Mv1Builder single;
+    single.frames.resize(1);
+    single.frames[0].name = "Root";
+    single.animSets.resize(1);
+    single.animSets[0].name = "Turn";
+    single.animSets[0].anims.resize(1);
+    single.animSets[0].anims[0].keySets = {FloatKeys(5, 2, {0, 1}, {0.5f, 1.5f})};
+    Mv1Layout stride0 = single.Build();
+    stride0.Put32(208, 0);
+    cases.push_back({"one animation, stride 0", stride0.File(), [](const ModelBase& b) {
+                         ASSERT_EQ(b.anims.size(), 1u);
+                         EXPECT_EQ(b.anims[0].set, 0);
+                         EXPECT_EQ(KeysOf(b, b.keySets[0]).values, (std::vector<float>{0.5f, 1.5f}));
+                     }});
+
+    // The two animations of "Walk" listed backwards: the root's record first.
+    Mv1Layout backwards = MakeAnimation({FloatKeys(1, 10, {1}, {4, 5, 6})}).Build();
+    backwards.Put32(backwards.anims[0], 1);
+    backwards.Put32(backwards.anims[1], 0);
+    backwards.Put32(backwards.animSets[0] + 24, backwards.anims[1]);
+    backwards.Put32(212, backwards.anims[1]);
+    backwards.Put32(208, uint32_t(-28));
+    cases.push_back({"animations at stride -28", backwards.File(), [](const ModelBase& b) {
+                         ASSERT_EQ(b.anims.size(), 2u);
+                         EXPECT_EQ(b.anims[0].frame, 0);
+                         EXPECT_EQ(b.anims[1].frame, 1);
+                         EXPECT_EQ(b.animSets[0].firstAnim, 0);
+                         EXPECT_EQ(b.animBySetFrame, (std::vector<int32_t>{0, 1, -1, -1}));
+                         EXPECT_EQ(KeysOf(b, b.keySets[size_t(b.anims[0].firstKeySet)]).values,
+                                   (std::vector<float>{4, 5, 6}));
+                     }});
+
+    // A body ending in a 0 byte, stored as a literal: the file may end
+    // before it, since the image carries a 0 after the file's end.
+    Mv1Layout zeroEnd = MakeAnimation({FloatKeys(1, 10, {1}, {4, 5, 6})}).Build();
+    zeroEnd.image.push_back(0);
+    std::vector<uint8_t> cut = zeroEnd.File();
+    EXPECT_EQ(cut.back(), 0);
+    cut.pop_back();
+    cases.push_back({"a packed size that counts the trailing 0", cut, [](const ModelBase& b) {
+                         ASSERT_EQ(b.anims.size(), 2u);
+                         EXPECT_EQ(KeysOf(b, b.keySets[size_t(b.anims[1].firstKeySet)]).values,
+                                   (std::vector<float>{4, 5, 6}));
+                     }});
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ReadModel m;
+        Read(c.file, m);
+        ASSERT_TRUE(m.ok()) << m.error;
+        c.check(*m.base);
     }
+    // The types with values still read theirs.
     for (uint8_t type : {0, 1, 2, 5, 7}) {
         KeySetSpec k;
         k.keyType = type;
@@ -341,10 +446,10 @@ TEST(Mv1Animations, IgnoreScalingEmptiesScaleSetsAfterReadingThem) {
         settings.options.IgnoreScaling = ignore;
         ReadKeys r;
         ReadRootKeys(specs, r, settings);
-        EXPECT_EQ(r.keySets[0].keyCount, ignore ? 0 : 2);
-        EXPECT_EQ(r.keySets[1].keyCount, ignore ? 0 : 1);
-        EXPECT_EQ(r.keySets[2].keyCount, ignore ? 0 : 1);
-        EXPECT_EQ(r.keySets[3].keyCount, 1) << "translations are kept";
+        EXPECT_EQ(r.keySets[0].keyCount, ignore ? 0u : 2u);
+        EXPECT_EQ(r.keySets[1].keyCount, ignore ? 0u : 1u);
+        EXPECT_EQ(r.keySets[2].keyCount, ignore ? 0u : 1u);
+        EXPECT_EQ(r.keySets[3].keyCount, 1u) << "translations are kept";
         EXPECT_EQ(r.keys[3].times, std::vector<float>{7});
         EXPECT_EQ(r.keys[3].values, (std::vector<float>{1, 2, 3}));
         // The emptied sets keep their arrays: the key data is the same size.
@@ -405,7 +510,7 @@ TEST(Mv1Samples, HumanoidAndAnimationsReadBack) {
         EXPECT_EQ(a.keySets.size(), 72u);
         const ModelKeySet& move = a.keySets[4];   // the spine's translation
         EXPECT_EQ(move.dataType, ANIM_TRANSLATE);
-        EXPECT_EQ(move.keyCount, 40);
+        EXPECT_EQ(move.keyCount, 40u);
         EXPECT_NEAR(a.keyData[size_t(move.firstValue + 1)], 10.0f, 1.01f) << "rest height 10, bobbing by at most 1";
         EXPECT_NEAR(a.keyData[size_t(move.firstTime + 39)], 60.0f, 0.5f);
         EXPECT_EQ(a.animBySetFrame[5], 4) << "frame 5 is bone 4's";

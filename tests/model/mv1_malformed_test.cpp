@@ -280,13 +280,12 @@ const std::vector<MalformedCase>& Cases() {
              l.Put32(l.keySetData[1], 0x7FFFFFFF);
          },
          "key set 1's data runs past the end"},
-        {"a key count over the int range", Keep,
+        {"uniform keys whose values leave the file", Keep,
          [](L& l) {
-             l.Put16(l.keySets[1] + 2, 0x0008);   // uniform times: no data per key, the count is checked first
+             l.Put16(l.keySets[1] + 2, 0x0008);   // uniform times: only the values need bytes per key
              l.Put32(l.keySetData[1], 0xFFFFFFFFu);
          },
-         "key set 1 counts 4294967295 keys"},
-        {"a key type without values", Keep, [](L& l) { l.Put8(l.keySets[1], 3); }, "key set 1 has key type 3"},
+         "key set 1's data runs past the end"},
         {"key-set data offset outside the file", Keep, [](L& l) { l.Put32(l.keySets[2] + 4, Size(l) + 4); },
          "key set 2's data runs past the end"},
         {"key sets outside the file", Keep, [](L& l) { l.Put32(H::KeySetCount, 1000); }, "the key sets lie outside"},
@@ -297,7 +296,8 @@ const std::vector<MalformedCase>& Cases() {
         {"a negative key-set count", Keep, [](L& l) { l.Put32(l.anims[1] + 20, 0xFFFFFFFFu); },
          "animation 1's key sets lie outside"},
         {"an animation carries another index", Keep, [](L& l) { l.Put32(l.anims[1], 0); }, "animation 1 carries the index 0"},
-        {"animations closer than a record", Keep, [](L& l) { l.Put32(H::AnimStride, 20); }, "animations lie 20 bytes apart"},
+        {"animations back before the file's start", Keep, [](L& l) { l.Put32(H::AnimStride, uint32_t(-100000)); },
+         "the animations lie outside"},
         {"animations outside the file", Keep, [](L& l) { l.Put32(H::AnimCount, 5000); }, "the animations lie outside"},
         {"a set's animations past the list", Keep, [](L& l) { l.Put32(l.animSets[0] + 20, 3); },
          "animation set 0's animations lie outside"},
@@ -369,26 +369,19 @@ TEST(Mv1Malformed, EveryBrokenBoundIsRefusedForItsReason) {
 }
 
 TEST(Mv1Malformed, RefusedFilesLeaveNoModelBaseBehind) {
-    std::vector<uint8_t> file = MakeCaseFile(Cases().front());
     ModelLoadRequest request;
-    request.image = file.data();
-    request.size = file.size();
-    ModelBaseHandle good = MV1ReadModelFile(request, 0);   // refused: no handle
-    EXPECT_EQ(good, -1);
-    std::vector<uint8_t> valid = MakeRichModel().File();
-    request.image = valid.data();
-    request.size = valid.size();
-    ModelBaseHandle first = MV1ReadModelFile(request, 0);
+    auto read = [&request](const std::vector<uint8_t>& file) {
+        const std::vector<uint8_t> image = KitImage(file);
+        request.image = image.data();
+        request.size = file.size();
+        return MV1ReadModelFile(request, 0);
+    };
+    EXPECT_EQ(read(MakeCaseFile(Cases().front())), -1);   // refused: no handle
+    const std::vector<uint8_t> valid = MakeRichModel().File();
+    ModelBaseHandle first = read(valid);
     ASSERT_GE(first, 0);
-    for (const MalformedCase& c : Cases()) {
-        std::vector<uint8_t> bad = MakeCaseFile(c);
-        request.image = bad.data();
-        request.size = bad.size();
-        EXPECT_EQ(MV1ReadModelFile(request, 0), -1) << c.what;
-    }
-    request.image = valid.data();
-    request.size = valid.size();
-    ModelBaseHandle second = MV1ReadModelFile(request, 0);
+    for (const MalformedCase& c : Cases()) EXPECT_EQ(read(MakeCaseFile(c)), -1) << c.what;
+    ModelBaseHandle second = read(valid);
     EXPECT_EQ(second, first + 1) << "a refused file kept its handle";
     ReleaseHandle(HANDLE_KIND_MODEL_BASE, first);
     ReleaseHandle(HANDLE_KIND_MODEL_BASE, second);
@@ -424,21 +417,29 @@ std::vector<uint8_t> FixtureBytes(const char* name) {
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// Found by fuzzing: 2,665 bytes whose key set of a type without values, with
-// uniform times, claims 2^31 keys that occupy no bytes; reading it was quick
-// but everything that then walked the keys ran for minutes.
-TEST(Mv1Malformed, KeysThatNoBytesBackAreRefused) {
+// Found by fuzzing: 2,665 bytes whose key set of a type without values
+// (64), with uniform times, claims about 1.1 billion keys that occupy no
+// bytes. The format accepts it; what walked the keys one by one ran for
+// minutes, so the count is kept whole and nothing expands it.
+TEST(Mv1Malformed, KeysThatNoBytesBackKeepTheirCount) {
     const std::vector<uint8_t> file = FixtureBytes("mv1_uniform_keys_timeout.mv1");
     ASSERT_EQ(file.size(), 2665u);
     ReadModel m;
     Read(file, m);
-    EXPECT_FALSE(m.ok());
-    EXPECT_NE(m.error.find("key type"), std::string::npos) << m.error;
+    ASSERT_TRUE(m.ok()) << m.error;
+    const ModelKeySet* found = nullptr;
+    for (const ModelKeySet& k : m.base->keySets)
+        if (k.keyType == 64) found = &k;
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->keyCount, 1120531513u);
+    EXPECT_TRUE(found->uniformTimes);
+    EXPECT_EQ(found->valuesPerKey, 0);
+    EXPECT_EQ(found->firstValue, -1);
 }
 
 #ifdef MV1DUMP_PATH
 // The tool that inspects model files says no, with exit code 1, to every
-// malformed file, and prints the valid one.
+// malformed file, and prints the valid ones.
 TEST(Mv1Malformed, Mv1dumpExitsWithOneForEveryMalformedFile) {
     // One folder per run: test runs in other build folders may go at the same time.
     std::filesystem::path dir =
@@ -453,10 +454,16 @@ TEST(Mv1Malformed, Mv1dumpExitsWithOneForEveryMalformedFile) {
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     };
     for (const MalformedCase& c : Cases()) EXPECT_EQ(run(MakeCaseFile(c)), 1) << c.what;
-    EXPECT_EQ(run(FixtureBytes("mv1_uniform_keys_timeout.mv1")), 1) << "keys that no bytes back";
+    auto output = [&dir] {
+        std::ifstream out(dir / "out.json");
+        return std::string((std::istreambuf_iterator<char>(out)), std::istreambuf_iterator<char>());
+    };
+    // Keys that no bytes back are printed as their rule, not one by one.
+    EXPECT_EQ(run(FixtureBytes("mv1_uniform_keys_timeout.mv1")), 0);
+    EXPECT_NE(output().find("{\"key_type\":64,\"data_type\":31,\"key_count\":1120531513,\"start\":0,\"step\":0}"),
+              std::string::npos);
     EXPECT_EQ(run(MakeRichModel().File()), 0);
-    std::ifstream out(dir / "out.json");
-    std::string json((std::istreambuf_iterator<char>(out)), std::istreambuf_iterator<char>());
+    const std::string json = output();
     EXPECT_NE(json.find("\"name\":\"Child\""), std::string::npos) << json.substr(0, 200);
     EXPECT_NE(json.find("\"vertex_kind\":3"), std::string::npos);
     EXPECT_NE(json.find("\"anim_sets\":[{\"name\":\"Move\""), std::string::npos);

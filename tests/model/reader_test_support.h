@@ -34,9 +34,17 @@ struct ReadSettings {
     TextureReader textureReader = nullptr;
 };
 
+// A file as the kit hands it to the reader: its bytes, then a 0 byte that
+// is not part of the file but may be read.
+inline std::vector<uint8_t> KitImage(std::vector<uint8_t> file) {
+    file.push_back(0);
+    return file;
+}
+
 inline void Read(const std::vector<uint8_t>& file, ReadModel& out, const ReadSettings& settings = {}) {
+    const std::vector<uint8_t> image = KitImage(file);
     ModelLoadRequest request;
-    request.image = file.data();
+    request.image = image.data();
     request.size = file.size();
     request.path = settings.path;
     request.fileName = settings.fileName;

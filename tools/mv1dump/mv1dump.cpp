@@ -6,8 +6,11 @@
 // frame's rest pose (rows 0-2 the axes, row 3 the origin) and
 // "semi_transparent" each mesh's pass, as the completed base holds them.
 // Animation keys are printed decoded: one time per key (uniform times
-// expanded as start + k x step) and the key's floats.
+// expanded as start + k x step) and the key's floats. A key set that stores
+// nothing per key (uniform times, a key type without values) is printed as
+// its "key_count", "start" and "step".
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -48,6 +51,10 @@ public:
         char buffer[32];
         std::snprintf(buffer, sizeof buffer, "%.9g", v);
         text += buffer;
+    }
+    void Count(uint64_t v) {   // whole, however large: %.9g would round it
+        Separate();
+        text += std::to_string(v);
     }
     void Bool(bool v) {
         Separate();
@@ -281,15 +288,25 @@ void DumpAnimations(Json& j, const ModelBase& base) {
                 j.Open('{');
                 j.Key("key_type"), j.Number(k.keyType);
                 j.Key("data_type"), j.Number(k.dataType);
+                if (k.uniformTimes && k.valuesPerKey == 0) {
+                    // Nothing is stored per key: the count may be in the
+                    // billions, so the times stay a rule.
+                    j.Key("key_count"), j.Count(k.keyCount);
+                    j.Key("start"), j.Number(k.startTime);
+                    j.Key("step"), j.Number(k.timeStep);
+                    j.Close('}');
+                    continue;
+                }
                 j.Key("times");
                 j.Open('[');
-                for (int32_t i = 0; i < k.keyCount; ++i)
-                    j.Number(k.uniformTimes ? k.startTime + float(i) * k.timeStep : base.keyData[size_t(k.firstTime + i)]);
+                for (uint32_t i = 0; i < k.keyCount; ++i)
+                    j.Number(k.uniformTimes ? k.startTime + float(i) * k.timeStep : base.keyData[size_t(k.firstTime) + i]);
                 j.Close(']');
                 j.Key("values");
                 j.Open('[');
-                for (int32_t i = 0; k.valuesPerKey > 0 && i < k.keyCount; ++i)
-                    j.Numbers(base.keyData.data() + k.firstValue + i * k.valuesPerKey, size_t(k.valuesPerKey));
+                for (uint32_t i = 0; k.valuesPerKey > 0 && i < k.keyCount; ++i)
+                    j.Numbers(base.keyData.data() + k.firstValue + size_t(i) * size_t(k.valuesPerKey),
+                              size_t(k.valuesPerKey));
                 j.Close(']');
                 j.Close('}');
             }
