@@ -42,14 +42,14 @@ void DamageBoss(float power) {
     }
     const float ratio = power / hp;
     boss.hp = hp - power;
-    boss.healthBar -= WholePoints(static_cast<float>(boss.healthBar) * ratio);
+    boss.healthBar = AddPoints(boss.healthBar, -int64_t(WholePoints(static_cast<float>(boss.healthBar) * ratio)));
 }
 
 // Enough damage taken while fighting makes the boss react. Strikes on a boss
 // already reacting, down or blown off do not count towards the next reaction.
 void AccumulateDamage(float power) {
     if (boss.blownOff || boss.react || boss.down) return;
-    boss.damageAccumulator += WholePoints(power);
+    boss.damageAccumulator = AddPoints(boss.damageAccumulator, WholePoints(power));
     if (boss.damageAccumulator < boss.damageToReact) return;
     boss.reactCount += 1;
     boss.damageAccumulator = 0;
@@ -104,6 +104,11 @@ int WholePoints(float power) {
     return static_cast<int>(std::clamp(power, -PointsLimit, PointsLimit));
 }
 
+int AddPoints(int value, int64_t points) {
+    const int64_t sum = int64_t(value) + std::clamp<int64_t>(points, INT32_MIN, INT32_MAX);
+    return static_cast<int>(std::clamp<int64_t>(sum, INT32_MIN, INT32_MAX));
+}
+
 void ApplyPlayerHit() {
     if (boss.blownOff && boss.animations.current.time < BlowOffGrace) return;
     boss.hitFlashTimer = HitFlashFrames;
@@ -129,7 +134,7 @@ void ApplyPlayerHit() {
 void ApplyBossHit() {
     if (player.invincible || player.gettingUp) return;
     if (player.target) {
-        player.healthBar -= WholePoints(player.target->attackPower);
+        player.healthBar = AddPoints(player.healthBar, -int64_t(WholePoints(player.target->attackPower)));
         if (player.healthBar <= PlayerHealthBarEmpty) {
             player.dead = true;
             player.ChangeState(PlayerState::Death);

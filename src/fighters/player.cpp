@@ -11,6 +11,7 @@
 #include <string>
 
 #include "common/frame_input.h"   // the frame's key and button snapshot
+#include "fighters/combat.h"     // the debug strike takes whole points as a boss strike does
 #include "kit.h"
 
 namespace {
@@ -207,9 +208,9 @@ void Player::Update(float timeScale) {
 void Player::TakeDebugDamage() {
     if (!IsKeyPressed(KEY_Y) || !target) return;
     // Before the boss has ever attacked its power is -1: that would heal.
-    int damage = int(target->attackPower);
+    int damage = WholePoints(target->attackPower);
     if (damage <= 0) return;
-    healthBar -= damage;
+    healthBar = AddPoints(healthBar, -int64_t(damage));
     if (healthBar <= PlayerHealthBarEmpty) {
         dead = true;
         ChangeState(PlayerState::Death);

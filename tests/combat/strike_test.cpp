@@ -233,6 +233,15 @@ TEST(WholePoints, TruncatesTowardZeroAndStaysDefined) {
     for (const Case& c : cases) EXPECT_EQ(WholePoints(c.power), c.points) << c.power;
 }
 
+// An edited table's power that heals, struck again and again: the boss's bar
+// and the damage count stop at the ends of the int range, never wrap.
+TEST_F(StrikeTest, StrikesThatHealStopAtTheIntRange) {
+    for (int i = 0; i < 6; ++i) Strike(1, -1e30f);
+    EXPECT_EQ(boss.healthBar, 2147483647);
+    EXPECT_EQ(boss.damageAccumulator, -2147483647 - 1);
+    EXPECT_EQ(boss.state, BossState::Walking);
+}
+
 // ---------------------------------------------------------------------------
 // The boss's strikes on the player
 
@@ -250,6 +259,8 @@ TEST_F(StrikeTest, BossStrikeShortensTheBarAndBlowsThePlayerOff) {
         {"to exactly 5 kills", 15, 10, 5, true},
         {"below 5 is not clamped", 8, 30, -22, true},
         {"a power past any bar", 305, 1e30f, 305 - 1000000000, true},
+        {"a healing power stops at the int range's end", 2147483000, -1e30f, 2147483647, false},
+        {"a lethal power stops at its start", -2147483000, 1e30f, -2147483647 - 1, true},
     };
     for (const Case& c : cases) {
         SetUp();

@@ -3,7 +3,9 @@
 // during the hit tests, changes nothing in how the duel goes.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -61,6 +63,39 @@ TEST_P(DuelReplay, DebugViewChangesNothingButItsFlag) {
             break;
         }
     }
+}
+
+// A hand-edited table may give the boss powers that heal: each strike then
+// adds a billion points to the player's bar, and the sum stops at the end of
+// the int range instead of wrapping round to a bar that kills.
+TEST(DuelWithEditedTable, StrikesThatHealNeverWrapThePlayersBar) {
+    RunFolder folder;
+    const std::filesystem::path table = folder.Path() / "data" / "csv" / "BossStatus.csv";
+    std::string header;
+    {
+        std::ifstream in(table, std::ios::binary);
+        std::getline(in, header);
+        ASSERT_FALSE(header.empty()) << "no status table in " << table;
+    }
+    std::ofstream(table, std::ios::binary | std::ios::trunc) << header << "\n150,-1e30,-1e30,-1e30,-1e30,0.5,20\r\n";
+
+    const InputScript script = ReadDuel("duel_lose");
+    const ChildRun run = RunInChildProcess(folder.Path(), [&] { return RunScript(script, {}, std::cout); });
+    EXPECT_EQ(run.exitStatus, 0);
+    const auto frames = Frames(run.output);
+    ASSERT_GT(frames.size(), size_t(BattleFrame));
+    int strikes = 0;
+    long long last = 305;
+    for (size_t frame = 0; frame < frames.size(); ++frame) {
+        auto fields = frames[frame];
+        const long long bar = std::stoll(fields["player.bar"]);
+        ASSERT_GE(bar, 305) << "frame " << frame;
+        ASSERT_EQ(fields["player.dead"], "false") << "frame " << frame;
+        if (bar != last) ++strikes;
+        last = bar;
+    }
+    EXPECT_GE(strikes, 3) << "the boss struck too seldom to pass the int range";
+    EXPECT_EQ(last, 2147483647);
 }
 
 INSTANTIATE_TEST_SUITE_P(Duels, DuelReplay, ::testing::Values("duel_win", "duel_lose"),
