@@ -176,7 +176,7 @@ int Mv1ReadAnimSets(Mv1ReadContext& ctx) {
             Mv1ResolveReference(ctx, im.U32(r + R::FirstAnim), MV1FileAnim::Index, "animation", set.firstAnim))
             return -1;
         set.totalTime = im.F32(r + R::TotalTime);
-        set.animCount = im.I32(r + R::AnimCount);
+        set.animCount = im.Count(r + R::AnimCount);
         const uint8_t flags = im.U8(r + R::Flags);
         set.additive = flags & 1;
         set.matrixEvaluation = (flags >> 1) & 1;
@@ -197,7 +197,7 @@ int Mv1ReadAnims(Mv1ReadContext& ctx) {
         a.frame = im.I32(r + R::Frame);
         a.value12 = im.I32(r + R::Value12);
         a.value16 = im.I32(r + R::Value16);
-        a.keySetCount = im.I32(r + R::KeySetCount);
+        a.keySetCount = im.Count(r + R::KeySetCount);
         // Truncated toward zero, as the format counts; the validation pass
         // checks the run against the key sets.
         const int64_t distance = int64_t(im.U32(r + R::FirstKeySet)) - int64_t(ctx.header.firstKeySet);

@@ -95,8 +95,8 @@ int ReadVertexData(Mv1ReadContext& ctx, int k, uint32_t dataOffset) {
 // least its first bone number (or the terminator).
 uint64_t Mv1FrameDataLeastBytes(const Mv1Image& im, uint64_t r) {
     namespace R = MV1FileFrame;
-    const uint64_t positions = uint32_t(im.I32(r + R::PositionCount));
-    const uint64_t normals = uint32_t(im.I32(r + R::NormalCount));
+    const uint64_t positions = uint64_t(im.Count(r + R::PositionCount));
+    const uint64_t normals = uint64_t(im.Count(r + R::NormalCount));
     const uint16_t flags = im.U16(r + R::VertexFlags);
     const uint64_t m = im.U16(r + R::MaxBonesPerVertex);
     uint64_t bytes = (flags & FRAME_VERTEX_PACKED_POSITIONS) ? 24 + 6 * positions : 12 * positions;
@@ -150,7 +150,7 @@ int Mv1ReadFrames(Mv1ReadContext& ctx) {
         f.value136 = im.U32(r + R::Value136);
         f.triangleCount = im.I32(r + R::TriangleCount);
         f.listVertexCount = im.I32(r + R::ListVertexCount);
-        f.meshCount = im.I32(r + R::MeshCount);
+        f.meshCount = im.Count(r + R::MeshCount);
         f.skinBoneRecordCount = im.I32(r + R::SkinBoneRecordCount);
         if (Mv1ResolveReference(ctx, im.U32(r + R::FirstMesh), MV1FileMesh::Index, "mesh", f.firstMesh) ||
             Mv1ResolveReference(ctx, im.U32(r + R::SkinBoneRecord), MV1FileSkinBone::Index, "skin bone",
@@ -159,7 +159,7 @@ int Mv1ReadFrames(Mv1ReadContext& ctx) {
             return -1;
 
         // The used skin bones: a slice of the frame skin-bone array.
-        f.usedSkinBones.count = im.I32(r + R::UsedSkinBoneCount);
+        f.usedSkinBones.count = im.Count(r + R::UsedSkinBoneCount);
         uint32_t slice = im.U32(r + R::UsedSkinBones);
         if (f.usedSkinBones.count != 0) {
             if (slice < h.frameSkinBoneOffset || (uint64_t(slice) - h.frameSkinBoneOffset) / 4 > uint64_t(INT32_MAX))
@@ -171,7 +171,7 @@ int Mv1ReadFrames(Mv1ReadContext& ctx) {
         if (const uint32_t link = im.U32(r + R::ShapeLink)) {
             namespace K = MV1FileFrameShapeLink;
             if (!im.Has(link, K::Size)) return Mv1Fail(ctx, "frame %zu's shape link lies outside the file", k);
-            f.shapeCount = im.I32(uint64_t(link) + K::Count);
+            f.shapeCount = im.Count(uint64_t(link) + K::Count);
             if (Mv1ResolveReference(ctx, im.U32(uint64_t(link) + K::FirstShape), MV1FileShape::Index, "shape",
                                     f.firstShape))
                 return -1;
@@ -181,9 +181,9 @@ int Mv1ReadFrames(Mv1ReadContext& ctx) {
         f.maxBonesPerVertex = im.U16(r + R::MaxBonesPerVertex);
         f.smoothingAngle = im.F32(r + R::SmoothingAngle);
         f.normalPassValue = im.U32(r + R::NormalPassValue);
-        f.positionCount = im.I32(r + R::PositionCount);
+        f.positionCount = im.Count(r + R::PositionCount);
         // A frame without positions holds no vertex data, normals included.
-        f.normalCount = f.positionCount != 0 ? im.I32(r + R::NormalCount) : 0;
+        f.normalCount = f.positionCount != 0 ? im.Count(r + R::NormalCount) : 0;
         f.firstPosition = int32_t(positionFill);
         f.firstWeight = int32_t(weightFill);
         f.firstNormal = int32_t(normalFill);
@@ -207,10 +207,11 @@ int Mv1ReadSkinBones(Mv1ReadContext& ctx) {
         bone.frame = im.I32(r + R::Frame);
         for (int i = 0; i < 12; ++i) bone.offsetMatrix[size_t(i)] = im.F32(r + R::OffsetMatrix + 4 * i);
         bone.offsetIsIdentity = im.I32(r + R::Identity);
-        bone.users.count = im.I32(r + R::UserCount);
+        bone.users.count = im.Count(r + R::UserCount);
         uint32_t slice = im.U32(r + R::Users);
         if (slice == 0) continue;
         ctx.skinBoneUsersGiven = true;
+        if (bone.users.count == 0) continue;   // an empty run's start is never followed
         if (slice < h.skinBoneUserOffset || (uint64_t(slice) - h.skinBoneUserOffset) / 8 > uint64_t(INT32_MAX))
             return Mv1Fail(ctx, "skin bone %zu's users lie outside the skin-bone user array", k);
         bone.users.start = int32_t((uint64_t(slice) - h.skinBoneUserOffset) / 8);
@@ -220,15 +221,15 @@ int Mv1ReadSkinBones(Mv1ReadContext& ctx) {
 
 // When no skin bone names its users, each bone gets the next run of the user
 // array as long as its user count, and the runs are filled from the frames:
-// every frame that lists a bone among its used skin bones is a user.
+// every frame that lists a bone among its used skin bones is a user. A bone
+// with more users than it counted runs on into the next bone's run, as the
+// format fills them; only the array's end bounds it.
 int Mv1WorkOutSkinBoneUsers(Mv1ReadContext& ctx) {
     ModelBase& b = *ctx.base;
     if (ctx.skinBoneUsersGiven) return 0;
-    std::vector<int32_t> capacity(b.skinBones.size());
     uint64_t next = 0;
     for (size_t k = 0; k < b.skinBones.size(); ++k) {
         ModelSkinBone& bone = b.skinBones[k];
-        capacity[k] = bone.users.count;
         bone.users.start = int32_t(next);
         next += uint64_t(bone.users.count);
         if (next > b.skinBoneUsers.size())
@@ -240,8 +241,8 @@ int Mv1WorkOutSkinBoneUsers(Mv1ReadContext& ctx) {
         for (int32_t i = 0; i < used.count; ++i) {
             ModelSkinBone& bone = b.skinBones[size_t(b.frameSkinBones[size_t(used.start + i)])];
             size_t number = size_t(&bone - b.skinBones.data());
-            if (bone.users.count >= capacity[number])
-                return Mv1Fail(ctx, "skin bone %zu has more users than its user count", number);
+            if (size_t(bone.users.start) + size_t(bone.users.count) >= b.skinBoneUsers.size())
+                return Mv1Fail(ctx, "skin bone %zu's users run past the skin-bone user array", number);
             b.skinBoneUsers[size_t(bone.users.start + bone.users.count)] = SkinBoneUser{int32_t(frame), i};
             ++bone.users.count;
         }

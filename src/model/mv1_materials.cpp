@@ -32,11 +32,14 @@ int Mv1ReadTextures(Mv1ReadContext& ctx) {
     ModelBase& b = *ctx.base;
     const ModelLoadOptions& options = ctx.request->options;
     namespace R = MV1FileTexture;
+    uint64_t imageBytes = 0;
     for (size_t k = 0; k < ctx.chains.textures.size(); ++k) {
         const uint64_t r = ctx.chains.textures[k];
         ModelTexture& t = b.textures[k];
         if (MV1ReadFileString(ctx, im.U32(r + R::Name), t.name) != 0) return -1;
         const uint8_t flags = im.U8(r + R::Flags);
+        if ((flags & 4) && !im.Has(r, R::SizeWithUvScale))
+            return Mv1Fail(ctx, "texture %zu's UV scale lies outside the file", k);
         t.reverse = flags & 1;
         t.opaqueBmp = (flags & 2) != 0;
 
@@ -68,6 +71,9 @@ int Mv1ReadTextures(Mv1ReadContext& ctx) {
         t.builtin = result.builtin;
         t.hasImage = result.hasImage;
         t.image = std::move(result.image);
+        imageBytes += t.image.rgba.size();
+        if (imageBytes > kModelTextureMemoryLimit)
+            return Mv1Fail(ctx, "the texture images would take more memory than the kit gives a model's images");
         t.width = t.image.width;
         t.height = t.image.height;
 
@@ -107,7 +113,9 @@ int Mv1ReadMaterials(Mv1ReadContext& ctx) {
 
         const uint32_t toon = im.U32(r + R::ToonBlock);
         if (toon == 0) continue;   // the defaults of ModelMaterial
-        if (!im.Has(toon, R::ToonBlockSize)) return Mv1Fail(ctx, "material %zu's toon block lies outside the file", k);
+        // Its last three bytes are read only for a sphere map (byte 44 set).
+        if (!im.Has(toon, R::ToonBlockLeast) || (im.U8(uint64_t(toon) + 44) != 0 && !im.Has(toon, R::ToonBlockSize)))
+            return Mv1Fail(ctx, "material %zu's toon block lies outside the file", k);
         m.toonType = im.I32(toon);
         m.toonTexture3 = im.I32(toon + 4);
         m.toonTexture4 = im.I32(toon + 8);

@@ -59,7 +59,7 @@ int ReadVertexStream(Mv1ReadContext& ctx, int k, uint32_t streamOffset) {
 
 uint64_t Mv1MeshStreamBytes(const Mv1Image& im, uint64_t r) {
     namespace R = MV1FileMesh;
-    const uint64_t n = uint32_t(im.I32(r + R::VertexCount));
+    const uint64_t n = uint64_t(im.Count(r + R::VertexCount));
     const uint32_t flags = im.U32(r + R::Flags);
     const uint64_t uvPairBytes = (flags & MESH_PACKED_UVS) ? 4 : 8;
     uint64_t perVertex = uint64_t(MeshIndexBytes(flags & MESH_POSITION_INDEX_WIDTH)) +
@@ -101,14 +101,14 @@ int Mv1ReadMeshes(Mv1ReadContext& ctx) {
         m.value40 = im.U32(r + R::Value40);
         m.nonOpaqueVertexColors = im.U8(r + R::NonOpaqueColors);
         m.shapeChanged = im.U8(r + R::ShapeChanged);
-        m.triangleListCount = im.I32(r + R::ListCount);
+        m.triangleListCount = im.Count(r + R::ListCount);
         m.backCulling = im.U8(r + R::BackCulling);
         m.value57 = im.U8(r + R::Value57);
         m.uvSetCount = im.U8(r + R::UvSetCount);
         m.uvValuesPerSet = im.U8(r + R::UvValuesPerSet);
         m.flags = im.U32(r + R::Flags);
-        m.vertexCount = im.I32(r + R::VertexCount);
-        m.faceCapacity = im.I32(r + R::FaceCount);
+        m.vertexCount = im.Count(r + R::VertexCount);
+        m.faceCapacity = im.Count(r + R::FaceCount);
         m.firstVertex = int32_t(vertexFill);
         m.firstUv = int32_t(uvFill);
         m.firstFace = int32_t(faceFill);
@@ -191,7 +191,7 @@ int Mv1BuildMeshFaces(Mv1ReadContext& ctx) {
 // which are then made unit length; degenerate faces add (-1, -1, -1), and
 // a normal no face touches ends as (-1, -1, -1).
 int Mv1BuildFaceNormals(Mv1ReadContext& ctx) {
-    if (!ctx.lacksNormals && !ctx.request->options.RemakeNormals) return 0;
+    if (!Mv1FaceNormalPassRuns(ctx)) return 0;
     ModelBase& b = *ctx.base;
     for (ModelFrame& frame : b.frames) {
         if (frame.normalPassValue == 0) continue;

@@ -26,6 +26,8 @@ struct Mv1Image {
                           : 0;
     }
     int32_t I32(uint64_t at) const { return int32_t(U32(at)); }
+    // A count of records or entries: a negative one counts none.
+    int32_t Count(uint64_t at) const { return I32(at) < 0 ? 0 : I32(at); }
     float F32(uint64_t at) const {
         uint32_t bits = U32(at);
         float f;
@@ -91,7 +93,7 @@ constexpr uint32_t Size = 28;
 namespace MV1FileTexture {
 constexpr uint32_t Next = 4, Name = 8, ColorPath = 16, AlphaPath = 20, Bump = 24, BumpDistance = 28,
                    AddressU = 32, AddressV = 36, Filter = 40, Flags = 52, UvScaleU = 56, UvScaleV = 60;
-constexpr uint32_t Size = 64;
+constexpr uint32_t Size = 53, SizeWithUvScale = 64;   // the UV scale is read only with flag bit 2
 }
 namespace MV1FileMaterial {
 constexpr uint32_t Next = 4, Name = 8, Index = 12, Diffuse = 16, Ambient = 32, Specular = 48, Emissive = 64,
@@ -99,7 +101,7 @@ constexpr uint32_t Next = 4, Name = 8, Index = 12, Diffuse = 16, Ambient = 32, S
                    AlphaTestFunction = 680, AlphaTestReference = 684, BlendMode = 688, BlendParam = 692,
                    ToonBlock = 712;
 constexpr uint32_t LayerGroupSize = 4 + 8 * 24, LayerSize = 24;   // a count, then eight layers
-constexpr uint32_t Size = 716, ToonBlockSize = 48;
+constexpr uint32_t Size = 716, ToonBlockSize = 48, ToonBlockLeast = 45;
 }
 namespace MV1FileLight {
 constexpr uint32_t Next = 4, Name = 8, Index = 12, Value16 = 16, Value20 = 20, Colors = 24, Words = 72;
@@ -215,6 +217,12 @@ int Mv1ResolveReference(Mv1ReadContext& ctx, uint32_t offset, uint32_t indexFiel
 // Reads a name or path (string-table offset) into the base's string areas
 // in both forms; 0, or -1 with a failure.
 int MV1ReadFileString(Mv1ReadContext& ctx, uint32_t offset, ModelString& out);
+
+// The pass that makes normals runs when some frame with positions lacked
+// them or the options ask for new ones.
+inline bool Mv1FaceNormalPassRuns(const Mv1ReadContext& ctx) {
+    return ctx.lacksNormals || ctx.request->options.RemakeNormals;
+}
 
 // Passes, in the order the container runs them (mv1_reader.cpp). Each
 // returns 0, or -1 after Mv1Fail.

@@ -12,6 +12,7 @@
 #include "mv1_read_context.h"
 #include "lz_decoder.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <new>
@@ -62,6 +63,10 @@ struct Mv1Sizes {
     uint64_t shapeVertices = 0, keyFloats = 0, animTable = 0;
     uint64_t memory = 0;                  // bytes of everything the base will hold
 };
+
+// What the base keeps of one texture record: the record, and at least the
+// built-in 8 x 8 image that stands in for a missing file.
+constexpr uint64_t kTextureMemory = sizeof(ModelTexture) + 8 * 8 * 4;
 
 // Sums that saturate instead of wrapping: a count beyond any limit stays
 // beyond it.
@@ -126,6 +131,14 @@ int ReadHeader(Mv1ReadContext& ctx) {
     h.modelValue248 = im.U8(248);
     h.stringEncoding = im.U8(249);
 
+    // A negative count of records or entries counts none: its chain or
+    // array takes nothing. The top-level frame count is only kept, as read.
+    for (int32_t* count : {&h.frameCount, &h.frameSkinBoneCount, &h.materialCount, &h.textureCount, &h.meshCount,
+                           &h.lightCount, &h.skinBoneCount, &h.skinBoneUserCount, &h.triangleListCount,
+                           &h.keySetCount, &h.animCount, &h.animSetCount})
+        *count = std::max(*count, 0);
+    // Sizes of what is copied, and the totals that size the model's areas,
+    // cannot be below 0.
     struct Count {
         const char* what;
         int32_t value;
@@ -133,16 +146,6 @@ int ReadHeader(Mv1ReadContext& ctx) {
     const Count counts[] = {
         {"draw-material change table size", h.drawMaterialChangeSize},
         {"matrix change table size", h.matrixChangeSize},
-        {"frame count", h.frameCount},
-        {"top-level frame count", h.topLevelFrameCount},
-        {"frame skin-bone array size", h.frameSkinBoneCount},
-        {"material count", h.materialCount},
-        {"texture count", h.textureCount},
-        {"mesh count", h.meshCount},
-        {"light count", h.lightCount},
-        {"skin-bone count", h.skinBoneCount},
-        {"skin-bone user array size", h.skinBoneUserCount},
-        {"triangle-list count", h.triangleListCount},
         {"rigid list vertex total", h.rigidListVertices},
         {"4-bone list vertex total", h.skin4ListVertices},
         {"8-bone list vertex total", h.skin8ListVertices},
@@ -154,9 +157,6 @@ int ReadHeader(Mv1ReadContext& ctx) {
         {"index total", h.listIndices},
         {"string table size", h.stringTableSize},
         {"key data size", h.keyDataBytes},
-        {"key-set count", h.keySetCount},
-        {"animation count", h.animCount},
-        {"animation-set count", h.animSetCount},
     };
     for (const Count& c : counts)
         if (c.value < 0) return Mv1Fail(ctx, "negative %s (%d)", c.what, c.value);
@@ -165,14 +165,16 @@ int ReadHeader(Mv1ReadContext& ctx) {
 
 // The k-th record of a chain must lie inside the image and (for sections
 // that are referred to) carry the index k; each link but the last is
-// followed. Offset 0 means none and cannot be a record.
+// followed. Offset 0 means none and cannot be a record. memory is what the
+// base keeps of each record.
 int GatherChain(Mv1ReadContext& ctx, const char* what, uint32_t first, int32_t count, uint32_t size,
-                uint32_t indexField, bool checkIndex, std::vector<uint32_t>& out) {
+                uint32_t indexField, bool checkIndex, uint64_t memory, std::vector<uint32_t>& out) {
     out.clear();
-    // Records of one section are separate: no more of them than the image
-    // holds. This also ends a chain that loops back on itself.
-    if (uint64_t(count) > ctx.image.size / size)
-        return Mv1Fail(ctx, "%d %ss are more than the file can hold", count, what);
+    // Records may overlap, and a chain that carries no index may visit one
+    // record again: no more records than memory holds. This also ends a
+    // chain that loops back on itself.
+    if (Product(uint64_t(count), sizeof(uint32_t) + memory) > kModelBaseMemoryLimit)
+        return Mv1Fail(ctx, "%d %ss would take more memory than the kit gives a model", count, what);
     uint32_t offset = first;
     for (int32_t k = 0; k < count; ++k) {
         if (offset == 0 || !ctx.image.Has(offset, size))
@@ -195,22 +197,14 @@ int GatherOptionalSections(Mv1ReadContext& ctx) {
         namespace S = MV1FileShapeSection;
         const uint64_t s = h.shapeSection;
         if (!im.Has(s, S::Size)) return Mv1Fail(ctx, "the shape section lies outside the file");
-        const int32_t values[] = {im.I32(s + S::ShapeCount), im.I32(s + S::MeshCount), im.I32(s + S::VertexTotal),
-                                  im.I32(s + S::Buffer24),   im.I32(s + S::Buffer32), im.I32(s + S::Buffer48),
-                                  im.I32(s + S::Buffer64),   im.I32(s + S::BufferBytes)};
-        for (int32_t v : values)
-            if (v < 0) return Mv1Fail(ctx, "the shape section holds a negative count or size (%d)", v);
-        // The kit sizes every instance's shape buffers from these.
-        uint64_t instanceBytes = 0;
-        const uint64_t entryBytes[] = {24, 32, 48, 64, 1};
-        for (int i = 0; i < 5; ++i) Add(instanceBytes, Product(uint64_t(values[3 + i]), entryBytes[i]));
-        if (instanceBytes > kModelBaseMemoryLimit)
-            return Mv1Fail(ctx, "the shape section asks for %llu bytes per instance, more than the kit gives a model",
-                           static_cast<unsigned long long>(instanceBytes));
-        if (GatherChain(ctx, "shape", im.U32(s + S::FirstShape), values[0], MV1FileShape::Size, MV1FileShape::Index,
-                        true, c.shapes) ||
-            GatherChain(ctx, "shape mesh", im.U32(s + S::FirstMesh), values[1], MV1FileShapeMesh::Size,
-                        MV1FileShapeMesh::Index, true, c.shapeMeshes))
+        // The instance buffer sizes are only kept, as read; the vertex total
+        // sizes the shape-vertex area, so it cannot be below 0.
+        const int32_t vertexTotal = im.I32(s + S::VertexTotal);
+        if (vertexTotal < 0) return Mv1Fail(ctx, "the shape section holds a negative vertex total (%d)", vertexTotal);
+        if (GatherChain(ctx, "shape", im.U32(s + S::FirstShape), im.Count(s + S::ShapeCount), MV1FileShape::Size,
+                        MV1FileShape::Index, true, sizeof(ModelShape), c.shapes) ||
+            GatherChain(ctx, "shape mesh", im.U32(s + S::FirstMesh), im.Count(s + S::MeshCount),
+                        MV1FileShapeMesh::Size, MV1FileShapeMesh::Index, true, sizeof(ModelShapeMesh), c.shapeMeshes))
             return -1;
     }
     ctx.readPhysics = h.physicsSection != 0 && ctx.request->options.PhysicsMode != 1;
@@ -218,10 +212,10 @@ int GatherOptionalSections(Mv1ReadContext& ctx) {
         namespace P = MV1FilePhysicsSection;
         const uint64_t p = h.physicsSection;
         if (!im.Has(p, P::Size)) return Mv1Fail(ctx, "the physics section lies outside the file");
-        if (GatherChain(ctx, "rigid body", im.U32(p + P::FirstBody), im.I32(p + P::BodyCount), MV1FileRigidBody::Size,
-                        MV1FileRigidBody::Index, true, c.rigidBodies) ||
-            GatherChain(ctx, "joint", im.U32(p + P::FirstJoint), im.I32(p + P::JointCount), MV1FileJoint::Size,
-                        MV1FileJoint::Index, true, c.joints))
+        if (GatherChain(ctx, "rigid body", im.U32(p + P::FirstBody), im.Count(p + P::BodyCount),
+                        MV1FileRigidBody::Size, MV1FileRigidBody::Index, true, sizeof(ModelRigidBody), c.rigidBodies) ||
+            GatherChain(ctx, "joint", im.U32(p + P::FirstJoint), im.Count(p + P::JointCount), MV1FileJoint::Size,
+                        MV1FileJoint::Index, true, sizeof(ModelJoint), c.joints))
             return -1;
     }
     return 0;
@@ -276,20 +270,21 @@ int GatherChains(Mv1ReadContext& ctx) {
     const MV1FileHeader& h = ctx.header;
     Mv1Chains& c = ctx.chains;
     if (GatherChain(ctx, "frame", h.firstFrame, h.frameCount, MV1FileFrame::Size, MV1FileFrame::Index, true,
-                    c.frames) ||
-        GatherChain(ctx, "texture", h.firstTexture, h.textureCount, MV1FileTexture::Size, 0, false, c.textures) ||
+                    sizeof(ModelFrame), c.frames) ||
+        GatherChain(ctx, "texture", h.firstTexture, h.textureCount, MV1FileTexture::Size, 0, false,
+                    kTextureMemory, c.textures) ||
         GatherChain(ctx, "material", h.firstMaterial, h.materialCount, MV1FileMaterial::Size,
-                    MV1FileMaterial::Index, true, c.materials) ||
+                    MV1FileMaterial::Index, true, sizeof(ModelMaterial), c.materials) ||
         GatherChain(ctx, "light", h.firstLight, h.lightCount, MV1FileLight::Size, MV1FileLight::Index, true,
-                    c.lights) ||
+                    sizeof(ModelLight), c.lights) ||
         GatherChain(ctx, "mesh", h.firstMesh, h.meshCount, MV1FileMesh::Size, MV1FileMesh::Index, true,
-                    c.meshes) ||
+                    sizeof(ModelMesh), c.meshes) ||
         GatherChain(ctx, "skin bone", h.firstSkinBone, h.skinBoneCount, MV1FileSkinBone::Size,
-                    MV1FileSkinBone::Index, true, c.skinBones) ||
+                    MV1FileSkinBone::Index, true, sizeof(ModelSkinBone), c.skinBones) ||
         GatherChain(ctx, "triangle list", h.firstTriangleList, h.triangleListCount, MV1FileTriangleList::Size,
-                    MV1FileTriangleList::Index, true, c.triangleLists) ||
+                    MV1FileTriangleList::Index, true, sizeof(ModelTriangleList), c.triangleLists) ||
         GatherChain(ctx, "animation set", h.firstAnimSet, h.animSetCount, MV1FileAnimSet::Size,
-                    MV1FileAnimSet::Index, true, c.animSets) ||
+                    MV1FileAnimSet::Index, true, sizeof(ModelAnimSet), c.animSets) ||
         GatherOptionalSections(ctx) || GatherArrays(ctx))
         return -1;
 
@@ -319,11 +314,9 @@ int SizeModel(Mv1ReadContext& ctx, Mv1Sizes& s) {
     const MV1FileHeader& h = ctx.header;
     for (size_t k = 0; k < ctx.chains.frames.size(); ++k) {
         uint64_t r = ctx.chains.frames[k];
-        int32_t positions = im.I32(r + MV1FileFrame::PositionCount);
-        int32_t normals = im.I32(r + MV1FileFrame::NormalCount);
+        int32_t positions = im.Count(r + MV1FileFrame::PositionCount);
+        int32_t normals = im.Count(r + MV1FileFrame::NormalCount);
         uint64_t m = im.U16(r + MV1FileFrame::MaxBonesPerVertex);
-        if (positions < 0 || normals < 0)
-            return Mv1Fail(ctx, "frame %zu has a negative position or normal count", k);
         if (positions == 0) continue;   // a frame without positions holds no vertex data
         if (!im.Has(im.U32(r + MV1FileFrame::VertexData), Mv1FrameDataLeastBytes(im, r)))
             return Mv1Fail(ctx, "frame %zu's vertex data runs past the end of the file", k);
@@ -334,11 +327,8 @@ int SizeModel(Mv1ReadContext& ctx, Mv1Sizes& s) {
     }
     for (size_t k = 0; k < ctx.chains.meshes.size(); ++k) {
         uint64_t r = ctx.chains.meshes[k];
-        int32_t vertices = im.I32(r + MV1FileMesh::VertexCount);
-        int32_t faces = im.I32(r + MV1FileMesh::FaceCount);
-        int32_t lists = im.I32(r + MV1FileMesh::ListCount);
-        if (vertices < 0 || faces < 0 || lists < 0)
-            return Mv1Fail(ctx, "mesh %zu has a negative vertex, face or list count", k);
+        int32_t vertices = im.Count(r + MV1FileMesh::VertexCount);
+        int32_t faces = im.Count(r + MV1FileMesh::FaceCount);
         if (!im.Has(im.U32(r + MV1FileMesh::VertexStream), Mv1MeshStreamBytes(im, r)))
             return Mv1Fail(ctx, "mesh %zu's vertex stream runs past the end of the file", k);
         Add(s.meshVertices, uint64_t(vertices));
@@ -371,20 +361,21 @@ int SizeModel(Mv1ReadContext& ctx, Mv1Sizes& s) {
         }
     }
 
-    // Shape meshes: each stored run of vertex records inside the image.
+    // Shape meshes: each stored run of vertex records inside the image. The
+    // stride is signed: runs may overlap, repeat a record (0) or run back.
     if (h.shapeSection != 0) {
         namespace S = MV1FileShapeSection;
-        const int32_t stride = im.I32(uint64_t(h.shapeSection) + S::VertexStride);
+        const int64_t stride = im.I32(uint64_t(h.shapeSection) + S::VertexStride);
         for (size_t k = 0; k < ctx.chains.shapeMeshes.size(); ++k) {
             const uint64_t r = ctx.chains.shapeMeshes[k];
             const uint64_t count = im.U32(r + MV1FileShapeMesh::VertexCount);
-            const uint64_t first = im.U32(r + MV1FileShapeMesh::FirstVertex);
-            if (count > uint64_t(INT32_MAX)) return Mv1Fail(ctx, "shape mesh %zu counts %llu vertices", k, (unsigned long long)count);
+            const int64_t first = im.U32(r + MV1FileShapeMesh::FirstVertex);
             if (first == 0 || count == 0) continue;
-            if (stride < int32_t(MV1FileShapeVertex::Size))
-                return Mv1Fail(ctx, "shape vertices lie %d bytes apart, less than a record", stride);
-            if (!im.Has(first, (count - 1) * uint64_t(stride) + MV1FileShapeVertex::Size))
-                return Mv1Fail(ctx, "shape mesh %zu's vertices run past the end of the file", k);
+            // The records lie on a line: the first and the last bound them all.
+            const int64_t last = first + int64_t(count - 1) * stride;
+            if (last < 0 || !im.Has(uint64_t(first), MV1FileShapeVertex::Size) ||
+                !im.Has(uint64_t(last), MV1FileShapeVertex::Size))
+                return Mv1Fail(ctx, "shape mesh %zu's vertices lie outside the file", k);
             Add(s.shapeVertices, count);
         }
     }
@@ -423,7 +414,7 @@ int SizeModel(Mv1ReadContext& ctx, Mv1Sizes& s) {
     const uint64_t table = uint64_t(h.stringTableSize);
     const uint64_t parts[][2] = {
         {ctx.chains.frames.size(), sizeof(ModelFrame)},
-        {ctx.chains.textures.size(), sizeof(ModelTexture)},
+        {ctx.chains.textures.size(), kTextureMemory},
         {ctx.chains.materials.size(), sizeof(ModelMaterial)},
         {ctx.chains.lights.size(), sizeof(ModelLight)},
         {ctx.chains.meshes.size(), sizeof(ModelMesh)},
@@ -638,15 +629,20 @@ int Mv1ResolveReference(Mv1ReadContext& ctx, uint32_t offset, uint32_t indexFiel
 int MV1ReadFileString(Mv1ReadContext& ctx, uint32_t offset, ModelString& out) {
     const MV1FileHeader& h = ctx.header;
     ModelBase& b = *ctx.base;
-    const uint64_t table = h.stringTableSize;
-    if (offset >= table) return Mv1Fail(ctx, "a string offset (%u) lies outside the string table", offset);
-    const char* text = reinterpret_cast<const char*>(ctx.image.data + h.stringTableOffset);
-    if (!std::memchr(text + offset, 0, size_t(table - offset)))
-        return Mv1Fail(ctx, "a string (offset %u) has no terminator inside the string table", offset);
-
+    // A code page 932 name is kept as its place in the copied table: it must
+    // lie and end inside the table. A UTF-8 name is converted into the base,
+    // so it need only end inside the image.
     const bool cp932 = h.stringEncoding == 0;
+    const uint64_t table = uint64_t(h.stringTableSize), at = uint64_t(h.stringTableOffset) + offset;
+    const char* where = cp932 ? "string table" : "file";
+    if (cp932 ? offset >= table : at >= ctx.image.size)
+        return Mv1Fail(ctx, "a string offset (%u) lies outside the %s", offset, where);
+    const char* text = reinterpret_cast<const char*>(ctx.image.data + at);
+    if (!std::memchr(text, 0, size_t(cp932 ? table - offset : ctx.image.size - at)))
+        return Mv1Fail(ctx, "a string (offset %u) has no terminator inside the %s", offset, where);
+
     char16_t* wide = b.wideArea.data() + b.wideFill;
-    int wideBytes = ConvertCharCode(text + offset, cp932 ? CODE_PAGE_CP932 : CODE_PAGE_UTF8, wide,
+    int wideBytes = ConvertCharCode(text, cp932 ? CODE_PAGE_CP932 : CODE_PAGE_UTF8, wide,
                                     (b.wideArea.size() - b.wideFill) * sizeof(char16_t), CODE_PAGE_UTF16);
     if (wideBytes < 0) return Mv1Fail(ctx, "the names need more room than the wide string area holds");
     out.wide = int32_t(b.wideFill);

@@ -18,11 +18,11 @@ int Mv1ReadShapes(Mv1ReadContext& ctx) {
             MV1ReadFileString(ctx, im.U32(r + R::Name), shape.name) ||
             Mv1ResolveReference(ctx, im.U32(r + R::FirstMesh), MV1FileShapeMesh::Index, "shape mesh", shape.firstMesh))
             return -1;
-        shape.meshCount = im.I32(r + R::MeshCount);
+        shape.meshCount = im.Count(r + R::MeshCount);
     }
     // Shape meshes take consecutive runs of the shape-vertex area; the
     // counting pass checked each run against the image and the area.
-    const uint64_t stride = uint32_t(im.I32(section + S::VertexStride));
+    const int64_t stride = im.I32(section + S::VertexStride);   // signed: runs may overlap, repeat or run back
     size_t fill = 0;
     for (size_t k = 0; k < ctx.chains.shapeMeshes.size(); ++k) {
         namespace R = MV1FileShapeMesh;
@@ -35,7 +35,7 @@ int Mv1ReadShapes(Mv1ReadContext& ctx) {
         mesh.vertices = AreaSpan{int32_t(fill), mesh.vertexCount};
         for (int32_t i = 0; i < mesh.vertexCount; ++i) {
             namespace V = MV1FileShapeVertex;
-            const uint64_t v = first + uint64_t(i) * stride;
+            const uint64_t v = uint64_t(int64_t(first) + int64_t(i) * stride);
             b.shapeVertices[fill++] = ShapeVertex{im.I32(v + V::Vertex), im.Vector(v + V::Position),
                                                   im.Vector(v + V::Normal)};
         }

@@ -28,13 +28,23 @@ int ValidateFrames(Mv1ReadContext& ctx) {
         if (!NoneOrInRange(f.firstChild, n) || !NoneOrInRange(f.lastChild, n) || !NoneOrInRange(f.prevSibling, n) ||
             !NoneOrInRange(f.nextSibling, n))
             return Mv1Fail(ctx, "frame %zu links to a frame that does not exist", k);
-        if (f.meshCount < 0 || (f.meshCount == 0 ? !NoneOrInRange(f.firstMesh, b.meshes.size())
-                                                 : !SpanInside(f.firstMesh, f.meshCount, b.meshes.size())))
+        if (f.meshCount == 0 ? !NoneOrInRange(f.firstMesh, b.meshes.size())
+                             : !SpanInside(f.firstMesh, f.meshCount, b.meshes.size()))
             return Mv1Fail(ctx, "frame %zu's meshes lie outside the mesh list", k);
-        for (int32_t m = 0; m < f.meshCount; ++m)
-            if (b.meshes[size_t(f.firstMesh + m)].frame != int32_t(k))
-                return Mv1Fail(ctx, "frame %zu's mesh %d belongs to another frame", k, f.firstMesh + m);
-        if (f.skinBoneRecordCount < 0 || !NoneOrInRange(f.skinBoneRecord, b.skinBones.size()))
+        // The face-normal pass reads and writes this frame's positions and
+        // normals through the vertex indices of every mesh in its range,
+        // whichever frame the mesh hangs from.
+        if (Mv1FaceNormalPassRuns(ctx) && f.normalPassValue != 0)
+            for (int32_t m = f.firstMesh; m < f.firstMesh + f.meshCount; ++m) {
+                const ModelMesh& mesh = b.meshes[size_t(m)];
+                for (int32_t i = 0; i < mesh.vertexCount; ++i) {
+                    const MeshVertex& v = b.meshVertices[size_t(mesh.firstVertex + i)];
+                    if (v.positionIndex >= uint32_t(f.positionCount) || v.normalIndex >= uint32_t(f.normalCount))
+                        return Mv1Fail(ctx, "frame %zu's mesh %d names a position or normal the frame does not have",
+                                       k, m);
+                }
+            }
+        if (!NoneOrInRange(f.skinBoneRecord, b.skinBones.size()))
             return Mv1Fail(ctx, "frame %zu names a skin bone that does not exist", k);
         if (!SpanInside(f.usedSkinBones.start, f.usedSkinBones.count, b.frameSkinBones.size()))
             return Mv1Fail(ctx, "frame %zu's used skin bones lie outside the frame skin-bone array", k);
@@ -59,7 +69,6 @@ int ValidateSkinBones(Mv1ReadContext& ctx) {
     for (size_t k = 0; k < b.skinBones.size(); ++k) {
         const ModelSkinBone& bone = b.skinBones[k];
         if (!InRange(bone.frame, b.frames.size())) return Mv1Fail(ctx, "skin bone %zu names no frame (%d)", k, bone.frame);
-        if (bone.users.count < 0) return Mv1Fail(ctx, "skin bone %zu has a negative user count", k);
         if (!ctx.skinBoneUsersGiven) continue;   // worked out after this pass
         if (!SpanInside(bone.users.start, bone.users.count, b.skinBoneUsers.size()))
             return Mv1Fail(ctx, "skin bone %zu's users lie outside the skin-bone user array", k);
@@ -75,24 +84,14 @@ int ValidateSkinBones(Mv1ReadContext& ctx) {
 
 int ValidateMaterials(Mv1ReadContext& ctx) {
     const ModelBase& b = *ctx.base;
-    const size_t textures = b.textures.size();
+    // Layer and toon textures are kept as the file names them: whoever
+    // draws with one looks it up and falls back when it names no texture.
+    // Only the eight layer slots bound a group's count.
     for (size_t k = 0; k < b.materials.size(); ++k) {
         const ModelMaterial& m = b.materials[k];
-        struct Group {
-            int32_t count;
-            const std::array<MaterialLayer, kMaterialLayerSlots>* layers;
-        };
-        for (const Group& g : {Group{m.diffuseLayerCount, &m.diffuseLayers}, Group{m.specularLayerCount, &m.specularLayers},
-                               Group{m.normalLayerCount, &m.normalLayers}}) {
-            if (g.count < 0 || g.count > kMaterialLayerSlots)
-                return Mv1Fail(ctx, "material %zu has %d layers in a group of %d", k, g.count, kMaterialLayerSlots);
-            for (int32_t i = 0; i < g.count; ++i)
-                if (!InRange((*g.layers)[size_t(i)].texture, textures))
-                    return Mv1Fail(ctx, "material %zu's layer %d names no texture", k, i);
-        }
-        // Negative toon textures stand for the kit's substitute images.
-        for (int32_t t : {m.toonTexture3, m.toonTexture4, m.sphereMapTexture})
-            if (t >= 0 && size_t(t) >= textures) return Mv1Fail(ctx, "material %zu's toon block names no texture", k);
+        for (int32_t count : {m.diffuseLayerCount, m.specularLayerCount, m.normalLayerCount})
+            if (count > kMaterialLayerSlots)
+                return Mv1Fail(ctx, "material %zu has %d layers in a group of %d", k, count, kMaterialLayerSlots);
     }
     return 0;
 }
@@ -127,9 +126,6 @@ int ValidateTriangleLists(Mv1ReadContext& ctx) {
         const ModelTriangleList& l = b.triangleLists[k];
         if (!InRange(l.mesh, b.meshes.size())) return Mv1Fail(ctx, "triangle list %zu names no mesh (%d)", k, l.mesh);
         const ModelMesh& mesh = b.meshes[size_t(l.mesh)];
-        const int64_t position = int64_t(k) - mesh.firstTriangleList;
-        if (position < 0 || position >= mesh.triangleListCount || position > 0xFFFF)
-            return Mv1Fail(ctx, "triangle list %zu is not among its mesh's lists", k);
         if (l.indexCount % 3 != 0)
             return Mv1Fail(ctx, "triangle list %zu's index count %d is not a multiple of 3", k, l.indexCount);
         for (int32_t i = 0; i < l.indexCount; ++i)
@@ -160,16 +156,13 @@ int ValidateShapes(Mv1ReadContext& ctx) {
     const ModelBase& b = *ctx.base;
     for (size_t k = 0; k < b.frames.size(); ++k) {
         const ModelFrame& f = b.frames[k];
-        if (f.shapeCount < 0 || !RunInside(f.firstShape, f.shapeCount, b.shapes.size()))
+        if (!RunInside(f.firstShape, f.shapeCount, b.shapes.size()))
             return Mv1Fail(ctx, "frame %zu's shapes lie outside the shape list", k);
-        for (int32_t i = 0; i < f.shapeCount; ++i)
-            if (b.shapes[size_t(f.firstShape + i)].frame != int32_t(k))
-                return Mv1Fail(ctx, "frame %zu's shape %d belongs to another frame", k, f.firstShape + i);
     }
     for (size_t k = 0; k < b.shapes.size(); ++k) {
         const ModelShape& shape = b.shapes[k];
         if (!NoneOrInRange(shape.frame, b.frames.size())) return Mv1Fail(ctx, "shape %zu names no frame", k);
-        if (shape.meshCount < 0 || !RunInside(shape.firstMesh, shape.meshCount, b.shapeMeshes.size()))
+        if (!RunInside(shape.firstMesh, shape.meshCount, b.shapeMeshes.size()))
             return Mv1Fail(ctx, "shape %zu's meshes lie outside the shape-mesh list", k);
     }
     for (size_t k = 0; k < b.shapeMeshes.size(); ++k) {
@@ -198,12 +191,12 @@ int ValidateAnimations(Mv1ReadContext& ctx) {
         if (!InRange(a.set, b.animSets.size())) return Mv1Fail(ctx, "animation %zu names no animation set", n);
         if (!InRange(a.frame, b.frames.size()))
             return Mv1Fail(ctx, "animation %zu animates frame %d of %zu", n, a.frame, b.frames.size());
-        if (a.keySetCount < 0 || (a.keySetCount > 0 && !SpanInside(a.firstKeySet, a.keySetCount, b.keySets.size())))
+        if (!RunInside(a.firstKeySet, a.keySetCount, b.keySets.size()))
             return Mv1Fail(ctx, "animation %zu's key sets lie outside the key-set list", n);
     }
     for (size_t k = 0; k < b.animSets.size(); ++k) {
         const ModelAnimSet& set = b.animSets[k];
-        if (set.animCount < 0 || !RunInside(set.firstAnim, set.animCount, b.anims.size()))
+        if (!RunInside(set.firstAnim, set.animCount, b.anims.size()))
             return Mv1Fail(ctx, "animation set %zu's animations lie outside the animation list", k);
         for (int32_t i = 0; i < set.animCount; ++i)
             if (b.anims[size_t(set.firstAnim + i)].set != int32_t(k))

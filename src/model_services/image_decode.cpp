@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr int kMaxSide = 16384;
-
 bool IsPng(const void* data, size_t size) {
     return size >= 8 && png_sig_cmp(static_cast<png_const_bytep>(data), 0, 8) == 0;
 }
@@ -22,7 +20,7 @@ int DecodePng(const void* data, size_t size, DecodedImage& out) {
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_memory(&image, data, size)) return -1;
-    if (image.width == 0 || image.height == 0 || image.width > kMaxSide || image.height > kMaxSide) {
+    if (image.width == 0 || image.height == 0 || image.width > kMaxImageSide || image.height > kMaxImageSide) {
         png_image_free(&image);
         return -1;
     }
@@ -43,12 +41,12 @@ int DecodeWithStb(const void* data, size_t size, DecodedImage& out) {
     int w = 0, h = 0, channels = 0;
     // Check the size the header claims before anything is allocated.
     if (!stbi_info_from_memory(static_cast<const stbi_uc*>(data), static_cast<int>(size), &w, &h, &channels) ||
-        w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide)
+        w <= 0 || h <= 0 || w > kMaxImageSide || h > kMaxImageSide)
         return -1;
     unsigned char* pixels =
         stbi_load_from_memory(static_cast<const stbi_uc*>(data), static_cast<int>(size), &w, &h, &channels, 4);
     if (!pixels) return -1;
-    if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide) {
+    if (w <= 0 || h <= 0 || w > kMaxImageSide || h > kMaxImageSide) {
         stbi_image_free(pixels);
         return -1;
     }

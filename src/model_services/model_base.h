@@ -6,18 +6,24 @@
 // released as a whole and holds no pointer into the file it came from.
 // The MV1 reader (src/model) fills it and checks every index and span before
 // it hands the base out; code that reads a finished base may rely on:
+// - every count of records or entries is 0 or more (the file's negative
+//   counts read as 0);
 // - frames: parent < own index (parents come first), child/sibling/light/
-//   skin-bone indices in range, a frame's meshes [firstMesh, +meshCount) are
-//   its own, its spans lie inside positions/weights/normals/frameSkinBones;
+//   skin-bone indices in range, a frame's meshes [firstMesh, +meshCount) in
+//   range (a mesh may hang from another frame; when normals are made, its
+//   vertices name positions and normals of this frame too), its spans lie
+//   inside positions/weights/normals/frameSkinBones;
 // - meshes: frame and material in range or -1, triangle lists
-//   [firstTriangleList, +triangleListCount) are its own, every vertex's
+//   [firstTriangleList, +triangleListCount) in range, every vertex's
 //   position and normal index below its frame's counts;
-// - triangle lists: indices below vertexCount, vertex numbers below the
-//   mesh's vertexCount, bone numbers below the frame's used skin bones;
-// - materials: layer counts 0-8, textures of the counted layers in range;
+// - triangle lists: mesh in range, indices below vertexCount, vertex
+//   numbers below the mesh's vertexCount, bone numbers below the frame's
+//   used skin bones, and no mesh's lists hold more triangles than its faces;
+// - materials: layer counts at most 8; layer and toon texture positions as
+//   the file gives them (who uses one checks it against textures);
 // - shapes: frame in range or -1, shape meshes [firstMesh, +meshCount) in
-//   range, a frame's shapes [firstShape, +shapeCount) are its own, every
-//   shape vertex names a vertex of its shape mesh's mesh;
+//   range, a frame's shapes [firstShape, +shapeCount) in range, every shape
+//   vertex names a vertex of its shape mesh's mesh;
 // - physics: rigid-body frames and joint bodies in range or -1;
 // - animations: every anim names a set and a frame in range, its key sets
 //   [firstKeySet, +keySetCount) lie in keySets and every key set's times

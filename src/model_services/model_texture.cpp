@@ -23,8 +23,8 @@ DecodedImage MakeWhiteImage() {
     return image;
 }
 
-// Far above any texture file a model needs.
-constexpr off_t kMaxTextureFileBytes = off_t(64) << 20;
+// No larger file holds an image the decoder accepts.
+constexpr off_t kMaxTextureFileBytes = off_t(kMaxImageFileBytes);
 
 // Texture paths come from model files, which may come from anywhere: a path
 // that names a device, a fifo or a directory, or a file over

@@ -134,7 +134,7 @@ const std::vector<MalformedCase>& Cases() {
              l.Put32(l.textures[0] + 4, l.textures[0]);
              l.Put32(H::TextureCount, 0x7FFFFFFF);
          },
-         "textures are more than the file can hold"},
+         "textures would take more memory than the kit gives a model"},
         {"list carries another index", Keep, [](L& l) { l.Put32(l.lists[2] + 8, 5); }, "triangle list 2 carries the index 5"},
         // References
         {"parent reference outside the image", Keep, [](L& l) { l.Put32(l.frames[1] + 56, Size(l) - 2); },
@@ -147,13 +147,14 @@ const std::vector<MalformedCase>& Cases() {
         {"light reference to a missing light", Keep, [](L& l) { l.Put32(l.frames[0] + 172, l.frames[1]); },
          "names a light that does not exist"},
         {"skin bone names no frame", Keep, [](L& l) { l.Put32(l.skinBones[0] + 12, 2); }, "skin bone 0 names no frame"},
-        {"a frame's mesh belongs to another frame", Keep,
+        {"a frame's meshes name another frame's positions while normals are made", Keep,
          [](L& l) {
              l.Put32(l.frames[0] + 148, 1);
              l.Put32(l.frames[0] + 152, l.meshes[0]);
+             l.Put32(l.frames[0] + 184, 1);    // the root takes part in the normal pass
+             l.Put16(l.frames[1] + 176, 0);    // the child has no normals: the pass runs
          },
-         "belongs to another frame"},
-        {"list outside its mesh's lists", Keep, [](L& l) { l.Put32(l.meshes[0] + 48, 3); }, "triangle list 3 is not among"},
+         "frame 0's mesh 0 names a position or normal the frame does not have"},
         // Slices
         {"used skin bones before the array", Keep, [](L& l) { l.Put32(l.frames[1] + 168, l.frameSkinBoneArray - 4); },
          "used skin bones lie outside"},
@@ -171,7 +172,7 @@ const std::vector<MalformedCase>& Cases() {
              b.skinBones[0].usersGiven = false;
              b.skinBones[0].userCount = 0;
          },
-         Leave, "has more users than its user count"},
+         Leave, "skin bone 0's users run past the skin-bone user array"},
         // Data offsets
         {"vertex data past the end", Keep, [](L& l) { l.Put32(l.frames[1] + 196, Size(l) - 20); }, "vertex data runs past"},
         {"a huge vertex count for a short stream", Keep, [](L& l) { l.Put32(l.meshes[0] + 64, 40000000); },
@@ -230,17 +231,12 @@ const std::vector<MalformedCase>& Cases() {
         {"more triangles than faces", Keep, [](L& l) { l.Put32(l.meshes[0] + 68, 3); }, "more than its 3 faces"},
         {"weight names no used bone", Keep, [](L& l) { l.Put8(l.frameData[1] + 36 + 2, 1); }, "weighted to bone 1 of 1"},
         {"too many layers", Keep, [](L& l) { l.Put32(l.materials[0] + 88, 9); }, "has 9 layers"},
-        {"layer names no texture", Keep, [](L& l) { l.Put32(l.materials[0] + 92, 1); }, "layer 0 names no texture"},
-        {"toon texture names no texture", Keep, [](L& l) { l.Put32(l.toonBlocks[0] + 4, 1); }, "toon block names no texture"},
         // Negative counts
-        {"negative frame count", Keep, [](L& l) { l.Put32(H::FrameCount, 0xFFFFFFFFu); }, "negative frame count"},
-        {"negative mesh count of a frame", Keep, [](L& l) { l.Put32(l.frames[1] + 148, 0xFFFFFFFFu); },
-         "meshes lie outside"},
+        // A negative count counts none: what then names those entries is refused.
         {"negative position count", Keep, [](L& l) { l.Put32(l.frames[1] + 188, 0xFFFFFFFEu); },
-         "negative position or normal count"},
+         "mesh 0's vertex 0 names position 0 of 0"},
         {"negative mesh vertex count", Keep, [](L& l) { l.Put32(l.meshes[0] + 64, 0xFFFFFFFFu); },
-         "negative vertex, face or list count"},
-        {"negative user count", Keep, [](L& l) { l.Put32(l.skinBones[0] + 68, 0xFFFFFFFFu); }, "negative user count"},
+         "vertex number 0 is not below its mesh's vertex count 0"},
         {"negative string table size", Keep, [](L& l) { l.Put32(H::StringTableSize, 0x80000000u); },
          "negative string table size"},
         // Sizes
@@ -293,8 +289,6 @@ const std::vector<MalformedCase>& Cases() {
          "animation 1's key sets lie outside"},
         {"an animation's key sets before the list", Keep, [](L& l) { l.Put32(l.anims[1] + 24, l.keySets[0] - 40); },
          "animation 1's key sets lie outside"},
-        {"a negative key-set count", Keep, [](L& l) { l.Put32(l.anims[1] + 20, 0xFFFFFFFFu); },
-         "animation 1's key sets lie outside"},
         {"an animation carries another index", Keep, [](L& l) { l.Put32(l.anims[1], 0); }, "animation 1 carries the index 0"},
         {"animations back before the file's start", Keep, [](L& l) { l.Put32(H::AnimStride, uint32_t(-100000)); },
          "the animations lie outside"},
@@ -311,15 +305,16 @@ const std::vector<MalformedCase>& Cases() {
         {"shape section outside the file", Keep, [](L& l) { l.Put32(H::ShapeSection, Size(l) - 20); },
          "the shape section lies outside"},
         {"a negative shape count", Keep, [](L& l) { l.Put32(l.shapeSection + 8, 0xFFFFFFFFu); },
-         "negative count or size"},
-        {"instance buffers beyond the kit's limit", Keep, [](L& l) { l.Put32(l.shapeSection + 56, 0x7FFFFFFF); },
-         "bytes per instance"},
+         "frame 1's shapes lie outside the shape list"},
+        {"a negative shape-vertex total", Keep, [](L& l) { l.Put32(l.shapeSection + 24, 0xFFFFFFFFu); },
+         "negative vertex total"},
         {"a shape vertex moves no mesh vertex", Keep, [](L& l) { l.Put32(l.shapeVertices[0], 3); },
          "moves mesh vertex 3 of 3"},
         {"shape vertices past the end", Keep, [](L& l) { l.Put32(l.shapeMeshes[0] + 20, 100000); },
-         "shape mesh 0's vertices run past the end"},
-        {"shape vertices closer than a record", Keep, [](L& l) { l.Put32(l.shapeSection + 44, 12); },
-         "shape vertices lie 12 bytes apart"},
+         "shape mesh 0's vertices lie outside the file"},
+        {"shape vertices back before the file's start",
+         [](Mv1Builder& b) { b.shapes[0].meshes[0].vertices.push_back({1, {0, 1, 0}, {0, 0, 0}}); },
+         [](L& l) { l.Put32(l.shapeSection + 44, uint32_t(-100000)); }, "shape mesh 0's vertices lie outside the file"},
         {"shape vertex total short", Keep, [](L& l) { l.Put32(l.shapeSection + 24, 0); }, "shape vertices (0)"},
         {"a shape mesh names no mesh", Keep, [](L& l) { l.Put32(l.shapeMeshes[0] + 12, 12); },
          "shape mesh 0 names no mesh"},
@@ -327,8 +322,6 @@ const std::vector<MalformedCase>& Cases() {
          "shape 0's meshes lie outside"},
         {"a frame's shape link outside the file", Keep, [](L& l) { l.Put32(l.frames[1] + 216, Size(l) - 4); },
          "frame 1's shape link lies outside"},
-        {"a frame's shapes belong to another frame", Keep, [](L& l) { l.Put32(l.frames[0] + 216, l.frameShapeLinks[1]); },
-         "frame 0's shape 0 belongs to another frame"},
         {"a frame's shapes without a shape section", Keep, [](L& l) { l.Put32(H::ShapeSection, 0); },
          "frame 1's shapes lie outside the shape list"},
         // Physics
@@ -357,6 +350,162 @@ TEST(Mv1Malformed, TheRichModelItselfIsValid) {
     Read(MakeRichModel().File(), m);
     ASSERT_TRUE(m.ok()) << m.error;
     EXPECT_EQ(m.base->triangleLists.size(), 4u);
+}
+
+// Files the format accepts, however odd, that a reader guarding its reads
+// might be tempted to refuse: each loads and reads as the file says.
+TEST(Mv1Malformed, OddButSoundFilesLoad) {
+    struct Case {
+        const char* what;
+        std::function<void(Mv1Builder&)> change;
+        std::function<void(Mv1Layout&)> patch;
+        std::function<void(const ModelBase&)> check;
+    };
+    // Appends bytes to the image and returns where they start.
+    auto append = [](L& l, const std::vector<uint8_t>& bytes) {
+        const uint32_t at = Size(l);
+        l.image.insert(l.image.end(), bytes.begin(), bytes.end());
+        return at;
+    };
+    auto twoShapeVertices = [](Mv1Builder& b) { b.shapes[0].meshes[0].vertices.push_back({1, {0, 1, 0}, {0, 0, 0}}); };
+    const Case cases[] = {
+        {"a frame's mesh range names another frame's mesh", Keep,
+         [](L& l) {
+             l.Put32(l.frames[0] + 148, 1);
+             l.Put32(l.frames[0] + 152, l.meshes[0]);
+         },
+         [](const ModelBase& b) {
+             EXPECT_EQ(b.frames[0].firstMesh, 0);
+             EXPECT_EQ(b.frames[0].meshCount, 1);
+             EXPECT_EQ(b.meshes[0].frame, 1);
+         }},
+        {"a list outside its mesh's lists", Keep, [](L& l) { l.Put32(l.meshes[0] + 48, 3); },
+         [](const ModelBase& b) {
+             EXPECT_EQ(b.meshes[0].triangleListCount, 3);
+             EXPECT_EQ(b.triangleLists[3].mesh, 0);
+             EXPECT_EQ(b.faces[size_t(b.meshes[0].firstFace) + 3].listPosition, 3);
+         }},
+        {"a texture chain that names one record three times", Keep,
+         [](L& l) {
+             l.Put32(l.textures[0] + 4, l.textures[0]);
+             l.Put32(l.textures[0] + 8, 0);   // the empty name: three copies fit the wide area
+             l.Put32(H::TextureCount, 3);
+         },
+         [](const ModelBase& b) {
+             ASSERT_EQ(b.textures.size(), 3u);
+             EXPECT_TRUE(b.textures[2].builtin);
+         }},
+        {"a texture record whose unread UV scale lies past the file", Keep,
+         [&](L& l) {
+             std::vector<uint8_t> record(l.image.begin() + l.textures[0], l.image.begin() + l.textures[0] + 53);
+             l.Put32(72, append(l, record));
+         },
+         [](const ModelBase& b) { EXPECT_EQ(Utf8(b, b.textures[0].name), "Tex"); }},
+        {"layer and toon textures that name no texture", Keep,
+         [](L& l) {
+             l.Put32(l.materials[0] + 92, 1);
+             l.Put32(l.toonBlocks[0] + 4, 1);
+         },
+         [](const ModelBase& b) {
+             EXPECT_EQ(b.materials[0].diffuseLayers[0].texture, 1);
+             EXPECT_EQ(b.materials[0].toonTexture3, 1);
+         }},
+        {"a toon block of 45 bytes at the file's end, without sphere map", Keep,
+         [&](L& l) {
+             std::vector<uint8_t> toon(45, 0);
+             toon[0] = 2;
+             l.Put32(l.materials[0] + 712, append(l, toon));
+         },
+         [](const ModelBase& b) {
+             EXPECT_EQ(b.materials[0].toonType, 2);
+             EXPECT_EQ(b.materials[0].sphereMapTexture, -1);
+         }},
+        {"negative counts of a frame, a skin bone and an animation", Keep,
+         [](L& l) {
+             l.Put32(l.frames[1] + 148, 0xFFFFFFFFu);   // meshes
+             l.Put32(l.frames[1] + 156, 0xFFFFFFFFu);   // skin-bone records: kept as read
+             l.Put32(l.skinBones[0] + 68, 0xFFFFFFFFu);
+             l.Put32(l.anims[1] + 20, 0xFFFFFFFFu);
+         },
+         [](const ModelBase& b) {
+             EXPECT_EQ(b.frames[1].meshCount, 0);
+             EXPECT_EQ(b.frames[1].skinBoneRecordCount, -1);
+             EXPECT_EQ(b.skinBones[0].users.count, 0);
+             EXPECT_EQ(b.anims[1].keySetCount, 0);
+         }},
+        {"negative counts in the header", [](Mv1Builder& b) { b = Mv1Builder(); },
+         [](L& l) {
+             for (uint32_t field : {32, 52, 60, 68, 76, 84, 92, 100, 108, 192, 204, 216}) l.Put32(field, 0xFFFFFFFFu);
+         },
+         [](const ModelBase& b) {
+             EXPECT_TRUE(b.frames.empty() && b.materials.empty() && b.textures.empty() && b.meshes.empty());
+             EXPECT_TRUE(b.lights.empty() && b.skinBones.empty() && b.triangleLists.empty());
+             EXPECT_TRUE(b.frameSkinBones.empty() && b.skinBoneUsers.empty());
+             EXPECT_TRUE(b.keySets.empty() && b.anims.empty() && b.animSets.empty());
+         }},
+        {"worked-out users past a bone's count, inside the array",
+         [](Mv1Builder& b) {
+             b.skinBones[0].usersGiven = false;
+             b.skinBones[0].userCount = 0;
+             SkinBoneSpec unused;
+             unused.usersGiven = false;
+             unused.userCount = 1;
+             b.skinBones.push_back(unused);
+         },
+         Leave,
+         [](const ModelBase& b) {
+             EXPECT_EQ(b.skinBones[0].users.start, 0);
+             EXPECT_EQ(b.skinBones[0].users.count, 1) << "runs on into the next bone's run";
+             EXPECT_EQ(b.skinBones[1].users.count, 0);
+             EXPECT_EQ(b.skinBoneUsers[0].frame, 1);
+         }},
+        {"a frame's shapes are another frame's", Keep,
+         [](L& l) { l.Put32(l.frames[0] + 216, l.frameShapeLinks[1]); },
+         [](const ModelBase& b) {
+             EXPECT_EQ(b.frames[0].shapeCount, 1);
+             EXPECT_EQ(b.frames[0].firstShape, 0);
+             EXPECT_EQ(b.shapes[0].frame, 1);
+         }},
+        {"shape instance buffer sizes of any value", Keep,
+         [](L& l) {
+             l.Put32(l.shapeSection + 40, 0xFFFFFFFFu);
+             l.Put32(l.shapeSection + 56, 0x7FFFFFFFu);
+         },
+         [](const ModelBase& b) {
+             EXPECT_EQ(b.shapeBufferSizes[0], -1);
+             EXPECT_EQ(b.shapeBufferSizes[3], 0x7FFFFFFF);
+         }},
+        {"shape vertices at stride 0", twoShapeVertices, [](L& l) { l.Put32(l.shapeSection + 44, 0); },
+         [](const ModelBase& b) {
+             ASSERT_EQ(b.shapeVertices.size(), 2u);
+             EXPECT_EQ(b.shapeVertices[0].vertex, 2);
+             EXPECT_EQ(b.shapeVertices[1].vertex, 2);
+         }},
+        {"shape vertices at stride -28", twoShapeVertices,
+         [](L& l) {
+             l.Put32(l.shapeMeshes[0] + 24, l.shapeVertices[0] + 28);
+             l.Put32(l.shapeSection + 44, uint32_t(-28));
+         },
+         [](const ModelBase& b) {
+             ASSERT_EQ(b.shapeVertices.size(), 2u);
+             EXPECT_EQ(b.shapeVertices[0].vertex, 1);
+             EXPECT_EQ(b.shapeVertices[1].vertex, 2);
+         }},
+        {"a UTF-8 name beyond the string table", [](Mv1Builder& b) { b.encoding = 1; },
+         [&](L& l) { l.Put32(l.frames[0] + 8, append(l, {'F', 'a', 'r', 0}) - l.stringTable); },
+         [](const ModelBase& b) { EXPECT_EQ(Utf8(b, b.frames[0].name), "Far"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Mv1Builder b = MakeRichModel();
+        c.change(b);
+        Mv1Layout layout = b.Build();
+        c.patch(layout);
+        ReadModel m;
+        Read(layout.File(), m);
+        ASSERT_TRUE(m.ok()) << m.error;
+        c.check(*m.base);
+    }
 }
 
 TEST(Mv1Malformed, EveryBrokenBoundIsRefusedForItsReason) {

@@ -227,9 +227,11 @@ TEST(Mv1TextureFiles, TheKitsFileLayerServesTexturesBesideTheModel) {
 }
 
 // A model names its texture files itself, so it can name anything: what is
-// not a regular file of at most 64 MiB reads as missing (the built-in white
-// image) and is never read, so /dev/zero cannot keep the loader reading nor
-// a fifo keep it waiting.
+// not a regular file, or is larger than any image the decoder accepts, reads
+// as missing (the built-in white image) and is never read, so /dev/zero
+// cannot keep the loader reading nor a fifo keep it waiting. Every regular
+// file up to that size is read: a 4096 x 4096 32-bit BMP is a little over
+// 64 MiB.
 TEST(Mv1TextureFiles, OnlyRegularFilesOfATextureSizeAreRead) {
     const std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("vorlix_mv1_texture_kinds_" + std::to_string(getpid()));
@@ -241,24 +243,37 @@ TEST(Mv1TextureFiles, OnlyRegularFilesOfATextureSizeAreRead) {
     std::filesystem::create_symlink(dir / "leaf.bmp", dir / "link.bmp");
     // Sparse files: no disk is used for their zeros.
     std::ofstream(dir / "huge.bmp").close();
-    std::filesystem::resize_file(dir / "huge.bmp", (64u << 20) + 1);
-    std::ofstream(dir / "limit.bmp").close();
-    std::filesystem::resize_file(dir / "limit.bmp", 64u << 20);
+    std::filesystem::resize_file(dir / "huge.bmp", uintmax_t(kMaxImageFileBytes) + 1);
+    std::ofstream(dir / "zeros.bmp").close();
+    std::filesystem::resize_file(dir / "zeros.bmp", (64u << 20) + 1);
+    {
+        // 4096 x 4096 at 32 bits, bottom-up, all its pixels 0.
+        const uint32_t pixelBytes = 4096u * 4096u * 4u;
+        ByteWriter header;
+        header.U8('B').U8('M').U32(54 + pixelBytes).U32(0).U32(54);
+        header.U32(40).U32(4096).U32(4096).U16(1).U16(32).U32(0).U32(pixelBytes).U32(0).U32(0).U32(0).U32(0);
+        std::ofstream(dir / "big.bmp", std::ios::binary)
+            .write(reinterpret_cast<const char*>(header.bytes.data()), long(header.bytes.size()));
+        std::filesystem::resize_file(dir / "big.bmp", 54 + uintmax_t(pixelBytes));
+        ASSERT_EQ(std::filesystem::file_size(dir / "big.bmp"), 67108918u);
+    }
 
     struct Case {
         const char* path;
         bool loads;     // the model loads (a file that is read but is no image fails it)
         bool builtin;   // the texture is the built-in image
+        int side;       // of the image read
     };
     const Case cases[] = {
-        {"leaf.bmp", true, false},
-        {"link.bmp", true, false},    // a link to a regular file is that file
-        {"/dev/zero", true, true},
-        {"zero.bmp", true, true},     // a link to a device is the device
-        {"pipe.bmp", true, true},
-        {"folder.bmp", true, true},
-        {"huge.bmp", true, true},     // one byte over 64 MiB
-        {"limit.bmp", false, false},  // 64 MiB is read, and its zeros are no image
+        {"leaf.bmp", true, false, 1},
+        {"link.bmp", true, false, 1},    // a link to a regular file is that file
+        {"/dev/zero", true, true, 8},
+        {"zero.bmp", true, true, 8},     // a link to a device is the device
+        {"pipe.bmp", true, true, 8},
+        {"folder.bmp", true, true, 8},
+        {"huge.bmp", true, true, 8},     // one byte over the largest image file
+        {"zeros.bmp", false, false, 0},  // read, and its zeros are no image
+        {"big.bmp", true, false, 4096},
     };
     const std::string folder = dir.string();
     for (const Case& c : cases) {
@@ -273,6 +288,8 @@ TEST(Mv1TextureFiles, OnlyRegularFilesOfATextureSizeAreRead) {
         ASSERT_EQ(m.ok(), c.loads) << c.path << ": " << m.error;
         if (m.ok()) {
             EXPECT_EQ(m.base->textures[0].builtin, c.builtin) << c.path;
+            EXPECT_EQ(m.base->textures[0].image.width, c.side) << c.path;
+            EXPECT_EQ(m.base->textures[0].image.height, c.side) << c.path;
         }
     }
     std::filesystem::remove_all(dir);
