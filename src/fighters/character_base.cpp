@@ -7,10 +7,14 @@
 #include "fighters/character_base.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "kit.h"
 
 namespace {
+
+// A strike's points stop far past any bar, well inside an int.
+const float PointsLimit = 1.0e9f;
 
 const float blendStep = 0.05f;   // 20 updates from a full fade to none
 
@@ -123,4 +127,14 @@ void CharacterBase::ChangeState(int newState) {
 
     // Right after a load or reset nothing was current, so there is nothing to fade from.
     if (set.previous.animation != -1) set.blend = 1.0f;
+}
+
+int WholePoints(float power) {
+    if (std::isnan(power)) return 0;
+    return static_cast<int>(std::clamp(power, -PointsLimit, PointsLimit));
+}
+
+int AddPoints(int value, int64_t points) {
+    const int64_t sum = int64_t(value) + std::clamp<int64_t>(points, INT32_MIN, INT32_MAX);
+    return static_cast<int>(std::clamp<int64_t>(sum, INT32_MIN, INT32_MAX));
 }

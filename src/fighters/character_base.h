@@ -8,6 +8,7 @@
 // update; attack windows are intervals of that time.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,15 @@ struct AnimationSet {
     // state change fades nothing (loads and resets).
     void EmptySlots();
 };
+
+// A strike's power as whole points, truncated toward zero. Powers come from
+// an editable table, so a value beyond any bar (or not a number) is held to
+// a defined int instead of an undefined conversion.
+int WholePoints(float power);
+// A bar's right edge, or a count of damage, moved by whole points. Edited
+// powers may repeat a strike of a billion points: the sum stops at the end
+// of the int range instead of wrapping round to the other side.
+int AddPoints(int value, int64_t points);
 
 // The abstract fighter. The fighters are global objects built before the
 // entry point runs; there is deliberately no virtual destructor.

@@ -22,8 +22,6 @@ const float BlowOffGrace = 33.0f;
 const int HitFlashFrames = 60;
 // Frames the fighters' animations stand still after a sword strike.
 const float HitStopFrames = 10.0f;
-// Far past any bar, well inside an int.
-const float PointsLimit = 1.0e9f;
 
 void ClearBossAttacks() {
     boss.lightAttack = false;
@@ -98,16 +96,6 @@ void CancelPlayerAttack() {
 }
 
 }  // namespace
-
-int WholePoints(float power) {
-    if (std::isnan(power)) return 0;
-    return static_cast<int>(std::clamp(power, -PointsLimit, PointsLimit));
-}
-
-int AddPoints(int value, int64_t points) {
-    const int64_t sum = int64_t(value) + std::clamp<int64_t>(points, INT32_MIN, INT32_MAX);
-    return static_cast<int>(std::clamp<int64_t>(sum, INT32_MIN, INT32_MAX));
-}
 
 void ApplyPlayerHit() {
     if (boss.blownOff && boss.animations.current.time < BlowOffGrace) return;

@@ -11,17 +11,8 @@
 // its window.
 #pragma once
 
-#include <cstdint>
-
 // A strike of the player's sword on the boss.
 void ApplyPlayerHit();
 // A strike of the boss's fist, claw or combo on the player.
 void ApplyBossHit();
-// A strike's power as whole points, truncated toward zero. Powers come from
-// an editable table, so a value beyond any bar (or not a number) is held to
-// a defined int instead of an undefined conversion.
-int WholePoints(float power);
-// A bar's right edge, or a count of damage, moved by whole points. Edited
-// powers may repeat a strike of a billion points: the sum stops at the end
-// of the int range instead of wrapping round to the other side.
-int AddPoints(int value, int64_t points);
+

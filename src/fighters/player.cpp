@@ -11,7 +11,6 @@
 #include <string>
 
 #include "common/frame_input.h"   // the frame's key and button snapshot
-#include "fighters/combat.h"     // the debug strike takes whole points as a boss strike does
 #include "kit.h"
 
 namespace {
