@@ -53,9 +53,8 @@ void Walk(const ModelBase& b) {
             sum += float(At(b.animBySetFrame, int64_t(anim.set) * int64_t(b.frames.size()) + anim.frame));
             for (int32_t n = 0; n < anim.keySetCount; ++n) {
                 const ModelKeySet& k = At(b.keySets, anim.firstKeySet + n);
-                // Only what is stored: uniform times without values hold
-                // nothing per key, however large the count.
-                if (k.uniformTimes && k.valuesPerKey == 0) {
+                // Only what is stored, however large the count.
+                if (!k.StoresKeys()) {
                     sum += k.startTime + float(k.keyCount) * k.timeStep;
                     continue;
                 }

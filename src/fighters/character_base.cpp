@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "kit.h"
 
@@ -134,7 +135,7 @@ int WholePoints(float power) {
     return static_cast<int>(std::clamp(power, -PointsLimit, PointsLimit));
 }
 
-int AddPoints(int value, int64_t points) {
-    const int64_t sum = int64_t(value) + std::clamp<int64_t>(points, INT32_MIN, INT32_MAX);
+int AddPoints(int value, int points) {
+    const int64_t sum = int64_t(value) + points;
     return static_cast<int>(std::clamp<int64_t>(sum, INT32_MIN, INT32_MAX));
 }

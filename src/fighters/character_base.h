@@ -8,7 +8,6 @@
 // update; attack windows are intervals of that time.
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -52,7 +51,7 @@ int WholePoints(float power);
 // A bar's right edge, or a count of damage, moved by whole points. Edited
 // powers may repeat a strike of a billion points: the sum stops at the end
 // of the int range instead of wrapping round to the other side.
-int AddPoints(int value, int64_t points);
+int AddPoints(int value, int points);
 
 // The abstract fighter. The fighters are global objects built before the
 // entry point runs; there is deliberately no virtual destructor.

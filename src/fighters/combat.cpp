@@ -40,7 +40,7 @@ void DamageBoss(float power) {
     }
     const float ratio = power / hp;
     boss.hp = hp - power;
-    boss.healthBar = AddPoints(boss.healthBar, -int64_t(WholePoints(static_cast<float>(boss.healthBar) * ratio)));
+    boss.healthBar = AddPoints(boss.healthBar, -WholePoints(static_cast<float>(boss.healthBar) * ratio));
 }
 
 // Enough damage taken while fighting makes the boss react. Strikes on a boss
@@ -122,7 +122,7 @@ void ApplyPlayerHit() {
 void ApplyBossHit() {
     if (player.invincible || player.gettingUp) return;
     if (player.target) {
-        player.healthBar = AddPoints(player.healthBar, -int64_t(WholePoints(player.target->attackPower)));
+        player.healthBar = AddPoints(player.healthBar, -WholePoints(player.target->attackPower));
         if (player.healthBar <= PlayerHealthBarEmpty) {
             player.dead = true;
             player.ChangeState(PlayerState::Death);

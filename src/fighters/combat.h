@@ -15,4 +15,3 @@
 void ApplyPlayerHit();
 // A strike of the boss's fist, claw or combo on the player.
 void ApplyBossHit();
-

@@ -209,7 +209,7 @@ void Player::TakeDebugDamage() {
     // Before the boss has ever attacked its power is -1: that would heal.
     int damage = WholePoints(target->attackPower);
     if (damage <= 0) return;
-    healthBar = AddPoints(healthBar, -int64_t(damage));
+    healthBar = AddPoints(healthBar, -damage);
     if (healthBar <= PlayerHealthBarEmpty) {
         dead = true;
         ChangeState(PlayerState::Death);

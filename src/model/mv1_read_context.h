@@ -18,6 +18,14 @@ struct Mv1Image {
     size_t size = 0;
 
     bool Has(uint64_t offset, uint64_t length) const { return offset <= size && length <= size - offset; }
+    // count records of size bytes at first + k x stride (a signed stride:
+    // they may overlap, repeat or run back). They lie on a line, so the
+    // first and the last bound them all.
+    bool HasRecords(int64_t first, uint64_t count, int64_t stride, uint64_t recordSize) const {
+        const int64_t last = first + (int64_t(count) - 1) * stride;
+        return count == 0 || (first >= 0 && last >= 0 && Has(uint64_t(first), recordSize) &&
+                              Has(uint64_t(last), recordSize));
+    }
     uint8_t U8(uint64_t at) const { return Has(at, 1) ? data[at] : 0; }
     uint16_t U16(uint64_t at) const { return Has(at, 2) ? uint16_t(data[at] | data[at + 1] << 8) : 0; }
     uint32_t U32(uint64_t at) const {

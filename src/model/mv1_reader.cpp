@@ -66,7 +66,7 @@ struct Mv1Sizes {
 
 // What the base keeps of one texture record: the record, and at least the
 // built-in 8 x 8 image that stands in for a missing file.
-constexpr uint64_t kTextureMemory = sizeof(ModelTexture) + 8 * 8 * 4;
+constexpr uint64_t kTextureMemory = sizeof(ModelTexture) + 4 * kBuiltinTextureSide * kBuiltinTextureSide;
 
 // Sums that saturate instead of wrapping: a count beyond any limit stays
 // beyond it.
@@ -252,10 +252,7 @@ int GatherArrays(Mv1ReadContext& ctx) {
         // Overlapping records could otherwise list more of them than memory holds.
         if (Product(uint64_t(a.count), a.memory) > kModelBaseMemoryLimit)
             return Mv1Fail(ctx, "%d %ss would take more memory than the kit gives a model", a.count, a.what);
-        // The records lie on a line: the first and the last bound them all.
-        const int64_t last = a.first + (int64_t(a.count) - 1) * a.stride;
-        if (a.first == 0 || !im.Has(uint64_t(a.first), uint64_t(a.size)) || last < 0 ||
-            !im.Has(uint64_t(last), uint64_t(a.size)))
+        if (a.first == 0 || !im.HasRecords(a.first, uint64_t(a.count), a.stride, uint64_t(a.size)))
             return Mv1Fail(ctx, "the %ss lie outside the file", a.what);
         a.out.resize(size_t(a.count));
         for (int32_t k = 0; k < a.count; ++k) a.out[size_t(k)] = uint32_t(a.first + int64_t(k) * a.stride);
@@ -371,10 +368,7 @@ int SizeModel(Mv1ReadContext& ctx, Mv1Sizes& s) {
             const uint64_t count = im.U32(r + MV1FileShapeMesh::VertexCount);
             const int64_t first = im.U32(r + MV1FileShapeMesh::FirstVertex);
             if (first == 0 || count == 0) continue;
-            // The records lie on a line: the first and the last bound them all.
-            const int64_t last = first + int64_t(count - 1) * stride;
-            if (last < 0 || !im.Has(uint64_t(first), MV1FileShapeVertex::Size) ||
-                !im.Has(uint64_t(last), MV1FileShapeVertex::Size))
+            if (!im.HasRecords(first, count, stride, MV1FileShapeVertex::Size))
                 return Mv1Fail(ctx, "shape mesh %zu's vertices lie outside the file", k);
             Add(s.shapeVertices, count);
         }

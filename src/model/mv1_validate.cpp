@@ -14,6 +14,14 @@ bool SpanInside(int64_t start, int64_t count, size_t size) {
     return start >= 0 && count >= 0 && uint64_t(start) <= size && uint64_t(count) <= size - uint64_t(start);
 }
 
+bool VerticesFitFrame(const ModelBase& b, const ModelMesh& mesh, const ModelFrame& f) {
+    for (int32_t i = 0; i < mesh.vertexCount; ++i) {
+        const MeshVertex& v = b.meshVertices[size_t(mesh.firstVertex + i)];
+        if (v.positionIndex >= uint32_t(f.positionCount) || v.normalIndex >= uint32_t(f.normalCount)) return false;
+    }
+    return true;
+}
+
 int ValidateFrames(Mv1ReadContext& ctx) {
     const ModelBase& b = *ctx.base;
     const size_t n = b.frames.size();
@@ -32,18 +40,12 @@ int ValidateFrames(Mv1ReadContext& ctx) {
                              : !SpanInside(f.firstMesh, f.meshCount, b.meshes.size()))
             return Mv1Fail(ctx, "frame %zu's meshes lie outside the mesh list", k);
         // The face-normal pass reads and writes this frame's positions and
-        // normals through the vertex indices of every mesh in its range,
-        // whichever frame the mesh hangs from.
+        // normals through the vertex indices of every mesh in its range; a
+        // mesh of its own is checked with the meshes, one of another frame here.
         if (Mv1FaceNormalPassRuns(ctx) && f.normalPassValue != 0)
-            for (int32_t m = f.firstMesh; m < f.firstMesh + f.meshCount; ++m) {
-                const ModelMesh& mesh = b.meshes[size_t(m)];
-                for (int32_t i = 0; i < mesh.vertexCount; ++i) {
-                    const MeshVertex& v = b.meshVertices[size_t(mesh.firstVertex + i)];
-                    if (v.positionIndex >= uint32_t(f.positionCount) || v.normalIndex >= uint32_t(f.normalCount))
-                        return Mv1Fail(ctx, "frame %zu's mesh %d names a position or normal the frame does not have",
-                                       k, m);
-                }
-            }
+            for (int32_t m = f.firstMesh; m < f.firstMesh + f.meshCount; ++m)
+                if (b.meshes[size_t(m)].frame != int32_t(k) && !VerticesFitFrame(b, b.meshes[size_t(m)], f))
+                    return Mv1Fail(ctx, "frame %zu's mesh %d names a position or normal the frame does not have", k, m);
         if (!NoneOrInRange(f.skinBoneRecord, b.skinBones.size()))
             return Mv1Fail(ctx, "frame %zu names a skin bone that does not exist", k);
         if (!SpanInside(f.usedSkinBones.start, f.usedSkinBones.count, b.frameSkinBones.size()))

@@ -400,6 +400,10 @@ struct ModelKeySet {
     int32_t firstTime = -1;           // -1 with uniform times
     int32_t firstValue = -1;          // -1 when the key type carries no values
     int32_t valuesPerKey = 0;         // 4, 3, 12, 1 by key type; 0 for other types
+
+    // Whether anything is stored per key (times or values); when not, only
+    // the count, start and step describe the keys.
+    bool StoresKeys() const { return !uniformTimes || valuesPerKey > 0; }
 };
 
 // One animated frame in one set.

@@ -74,6 +74,9 @@ std::string MakeAbsolutePath(const char16_t* path, const char* folder);
 // the file's bytes, -1 when it cannot be read.
 typedef int (*TextureReader)(const char* path, std::string& bytes);
 
+// The side of the white image that stands in for a texture file that cannot be read.
+constexpr int kBuiltinTextureSide = 8;
+
 struct ModelTextureRequest {
     const char* colorPath = nullptr;  // null for none
     const char* alphaPath = nullptr;  // null: the colour path with "_a" before its extension is tried

@@ -13,13 +13,11 @@
 
 namespace {
 
-constexpr int kBuiltinSide = 8;
-
 DecodedImage MakeWhiteImage() {
     DecodedImage image;
-    image.width = kBuiltinSide;
-    image.height = kBuiltinSide;
-    image.rgba.assign(size_t(kBuiltinSide) * kBuiltinSide * 4, 255);
+    image.width = kBuiltinTextureSide;
+    image.height = kBuiltinTextureSide;
+    image.rgba.assign(size_t(kBuiltinTextureSide) * kBuiltinTextureSide * 4, 255);
     return image;
 }
 

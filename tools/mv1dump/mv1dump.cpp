@@ -288,7 +288,7 @@ void DumpAnimations(Json& j, const ModelBase& base) {
                 j.Open('{');
                 j.Key("key_type"), j.Number(k.keyType);
                 j.Key("data_type"), j.Number(k.dataType);
-                if (k.uniformTimes && k.valuesPerKey == 0) {
+                if (!k.StoresKeys()) {
                     // Nothing is stored per key: the count may be in the
                     // billions, so the times stay a rule.
                     j.Key("key_count"), j.Count(k.keyCount);
