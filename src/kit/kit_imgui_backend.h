@@ -5,8 +5,8 @@
 // the core defines once (kit_imgui.cpp) by calling these. The null backend
 // (null/imgui_null.cpp) lays panels out with no window and drops their draw
 // data; the gl backend (gl/gl_imgui.cpp) feeds SDL2 input to ImGui, draws
-// with its OpenGL 3 renderer and shows panels beside the main window in
-// windows of their own. Add a function here, then to both backends.
+// with its OpenGL 3 renderer and shows panels outside the main window in
+// windows of their own, kept whole on the display. Add a function here, then to both backends.
 #pragma once
 
 #include <cstdint>

@@ -1,7 +1,9 @@
 // The edit mode in a real window: the grid, the axes, both fighters and the
 // red and green hand capsules in the game window, the "Edit Mode" panel in a
-// window of its own beside it with a red title bar that follows the game
-// window, and a slider change that the capsule shows on the next frame.
+// window of its own with a red title bar (over the centred game window's right
+// part, since xvfb-run's screen has no room beside it; beside the game window
+// once that has moved to where there is room), and a slider change that the
+// capsule shows on the next frame.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -26,7 +28,7 @@ bool IsGreen(Rgb p) { return p.g > 170 && p.r < 80 && p.b < 80; }
 bool IsBlue(Rgb p) { return p.b > 170 && p.r < 80 && p.g < 80; }
 bool IsWhite(Rgb p) { return p.r > 200 && p.g > 200 && p.b > 200; }
 
-TEST(EditScreen, EditModeShowsSceneAndPanelBesideTheWindow) {
+TEST(EditScreen, EditModeShowsSceneAndPanelWholeOnTheDisplay) {
     if (!KitGlTest_HasDisplay()) GTEST_SKIP() << "no display (run under xvfb-run)";
     const std::string scene = CapturePath("vorlix_edit_scene.png");
     const std::string panel = CapturePath("vorlix_edit_panel.png");
@@ -41,7 +43,7 @@ TEST(EditScreen, EditModeShowsSceneAndPanelBesideTheWindow) {
     // first frame in which the edit mode has faded in.
     int ready = -1;
     int windows = -1, panelX = 0, panelY = 0, panelW = 0, panelH = 0, gameX = 0, gameY = 0;
-    int displayX = 0, displayW = 0;
+    SDL_Rect display{};
     int movedPanelX = 0, movedPanelY = 0, movedGameX = 0, movedGameY = 0;
     float sizeAtCapture = 0.0f, sizeAfter = 0.0f;
     KitGlTest_SetFrameHook([&](int frame) {
@@ -64,10 +66,8 @@ TEST(EditScreen, EditModeShowsSceneAndPanelBesideTheWindow) {
             windows = KitGlTest_PanelWindowCount();
             KitGlTest_GetPanelWindowRect(0, &panelX, &panelY, &panelW, &panelH);
             GetWindowOrigin(&gameX, &gameY);
-            SDL_Rect display{};
-            SDL_GetDisplayBounds(0, &display);
-            displayX = display.x;
-            displayW = display.w;
+            auto* window = static_cast<SDL_Window*>(GetWindowHandle());
+            SDL_GetDisplayUsableBounds(SDL_GetWindowDisplayIndex(window), &display);
         }
         // The typed size lands during the panel drawing of frame t = 9, after
         // that frame's capsules: t = 9 still shows the old size, t = 10 the new.
@@ -80,10 +80,11 @@ TEST(EditScreen, EditModeShowsSceneAndPanelBesideTheWindow) {
             sizeAfter = editColl.fistSize;
             KitTest_CaptureNextFrame(after.c_str());
         }
-        // The game window moves; the panel's window follows it.
+        // The game window moves to where the panel fits beside it; the
+        // panel's window follows it there.
         if (t == 10) {
             auto* window = static_cast<SDL_Window*>(GetWindowHandle());
-            SDL_SetWindowPosition(window, gameX + 40, gameY + 30);
+            SDL_SetWindowPosition(window, display.x + 40, gameY + 30);
         }
         if (t == 13) {
             KitGlTest_GetPanelWindowRect(0, &movedPanelX, &movedPanelY, nullptr, nullptr);
@@ -102,18 +103,20 @@ TEST(EditScreen, EditModeShowsSceneAndPanelBesideTheWindow) {
     EXPECT_NE(sizeAtCapture, 25.0f);
     EXPECT_EQ(sizeAfter, 25.0f);
 
-    // The panel has a window of its own, 1280 pixels right of the game window.
+    // The game window opens centred on the display (xvfb-run's 2048 x 1024
+    // screen here), which leaves no room for the panel 1280 pixels right of
+    // it: the panel's window comes left over the game window's right part,
+    // its right edge at the display's.
+    EXPECT_EQ(gameX, display.x + (display.w - 1280) / 2);
+    EXPECT_EQ(gameY, display.y + (display.h - 720) / 2);
     EXPECT_EQ(windows, 1);
-    EXPECT_EQ(panelX, gameX + 1280);
+    EXPECT_EQ(panelX + panelW, display.x + display.w) << "display " << display.w << " wide";
+    EXPECT_LT(panelX, gameX + 1280);
     EXPECT_EQ(panelY, gameY);
     EXPECT_EQ(panelW, 500);
     EXPECT_EQ(panelH, 800);
-    // The game window opens where the panel beside it lies whole on the
-    // display (xvfb-run's screen here), so nobody hunts for it off the edge.
-    EXPECT_GE(panelX, displayX);
-    EXPECT_LE(panelX + panelW, displayX + displayW) << "display " << displayW << " wide";
-
-    EXPECT_EQ(movedGameX, gameX + 40);
+    // Moved left, the game window has the panel's window right beside it.
+    EXPECT_EQ(movedGameX, display.x + 40);
     EXPECT_EQ(movedGameY, gameY + 30);
     EXPECT_EQ(movedPanelX, movedGameX + 1280);
     EXPECT_EQ(movedPanelY, movedGameY);

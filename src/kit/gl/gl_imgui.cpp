@@ -3,34 +3,50 @@
 //
 // Dear ImGui 1.86 has one display, no multi-viewport. The glue makes that one
 // display cover the desktop, so ImGui coordinates are desktop coordinates:
-// - input: every pointer event, from whichever of the kit's windows, is
-//   turned into a desktop position (the window's origin + the event's point);
-// - the main window renders the draw data with its own origin and size, so
-//   the panels inside it appear where they lie and the rest is clipped;
-// - UpdatePlatformWindows opens a borderless OS window over the rectangle of
-//   each panel that does not fit inside the main window (and closes it when
-//   the panel goes), and RenderPlatformWindowsDefault has the same draw data
-//   rendered into each with that window's origin once the main window's frame
-//   is shown. One GL context serves all.
+// - each of the kit's windows shows the ImGui plane from a view origin: the
+//   main window from its own desktop corner, so the panels inside it appear
+//   where they lie and the rest is clipped;
+// - UpdatePlatformWindows opens a borderless OS window for each panel that
+//   does not fit inside the main window (and closes it when the panel goes).
+//   It lies over the panel's rectangle where that is whole on the main
+//   window's display, else it is moved onto that display (PlacePanelWindow)
+//   and still shows the panel from the panel's own corner;
+// - rendering and input both go through the view origin: a window renders the
+//   draw data with it, and a pointer event on a window becomes the ImGui
+//   point view origin + the event's point, so a click acts on what is shown
+//   under it wherever the window was moved;
+// - RenderPlatformWindowsDefault has the draw data rendered into each panel
+//   window once the main window's frame is shown. One GL context serves all.
 #include "imgui_platform.h"   // the docking and viewport flags on Dear ImGui 1.86
 #include "kit_imgui_backend.h"
 
 #include <imgui_internal.h>
 #include <backends/imgui_impl_opengl3.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <optional>
+#include <string>
 
 #include "gl_internal.h"
 #include "kit_gl_test.h"
 
 namespace {
 
+struct Rect {
+    int x = 0, y = 0, width = 0, height = 0;
+    bool Contains(const Rect& r) const {
+        return r.x >= x && r.y >= y && r.x + r.width <= x + width && r.y + r.height <= y + height;
+    }
+};
+
 struct PanelWindow {
     ImGuiID id = 0;
     SDL_Window* window = nullptr;
-    int x = 0, y = 0, width = 0, height = 0;   // desktop rectangle
+    Rect placed;                 // the OS window's desktop rectangle, as asked of the display server
+    int viewX = 0, viewY = 0;    // the ImGui point shown at its top-left corner: the panel's own corner
     bool used = false;
     std::string capturePath;
 };
@@ -65,30 +81,69 @@ int MouseIndex(Uint8 sdlButton) {
     }
 }
 
+Rect MainRect() {
+    const GlWindowState& win = GlWindow();
+    Rect r;
+    if (!win.window) return r;
+    SDL_GetWindowPosition(win.window, &r.x, &r.y);
+    SDL_GetWindowSize(win.window, &r.width, &r.height);
+    return r;
+}
+
+// The ImGui point that one of the kit's windows shows at its top-left corner:
+// a panel window's view origin, else (the main window) its desktop corner.
+bool ViewOriginById(Uint32 windowId, int* x, int* y) {
+    for (const PanelWindow& p : g_glue.panels) {
+        if (p.window && SDL_GetWindowID(p.window) == windowId) {
+            *x = p.viewX;
+            *y = p.viewY;
+            return true;
+        }
+    }
+    return GlWindowOriginById(windowId, x, y);
+}
+
 void TrackPointer(Uint32 windowId, int x, int y) {
     int ox = 0, oy = 0;
-    if (!GlWindowOriginById(windowId, &ox, &oy)) return;
+    if (!ViewOriginById(windowId, &ox, &oy)) return;
     g_glue.mouse = ImVec2(float(ox + x), float(oy + y));
     g_glue.mouseValid = true;
 }
 
-void MainRect(int* x, int* y, int* w, int* h) {
+// The usable area (without taskbars and docks) of the display the main window
+// is on; nothing when the display server does not say.
+std::optional<Rect> MainDisplayArea() {
     const GlWindowState& win = GlWindow();
-    *x = *y = 0;
-    if (win.window) SDL_GetWindowPosition(win.window, x, y);
-    *w = 0;
-    *h = 0;
-    if (win.window) SDL_GetWindowSize(win.window, w, h);
+    int display = win.window ? SDL_GetWindowDisplayIndex(win.window) : -1;
+    SDL_Rect usable;
+    if (display < 0 || SDL_GetDisplayUsableBounds(display, &usable) != 0 || usable.w <= 0 || usable.h <= 0)
+        return std::nullopt;
+    return Rect{usable.x, usable.y, usable.w, usable.h};
 }
 
-// Renders the frame's panels as the OS window at this desktop rectangle sees
-// them: ImGui's renderer takes DisplayPos as the window's top-left corner.
-void RenderAt(ImDrawData* data, SDL_Window* window, int x, int y, int w, int h) {
+// Where a panel's OS window goes: over the panel where that lies whole on the
+// display area, else moved as little as it takes to lie whole on it (a panel
+// off the right edge comes over the game window's right part) and cut to the
+// area's size, showing the panel's top-left part. The game window never moves
+// for a panel.
+Rect PlacePanelWindow(const Rect& panel, const Rect& area) {
+    Rect placed = panel;
+    placed.width = std::min(panel.width, area.width);
+    placed.height = std::min(panel.height, area.height);
+    placed.x = std::clamp(panel.x, area.x, area.x + area.width - placed.width);
+    placed.y = std::clamp(panel.y, area.y, area.y + area.height - placed.height);
+    return placed;
+}
+
+// Renders the frame's panels into a window of w x h pixels that shows the
+// ImGui plane from (viewX, viewY): ImGui's renderer takes DisplayPos as the
+// window's top-left corner.
+void RenderAt(ImDrawData* data, SDL_Window* window, int viewX, int viewY, int w, int h) {
     if (!data || !data->Valid || w <= 0 || h <= 0) return;
     int fw = 0, fh = 0;
     SDL_GL_GetDrawableSize(window, &fw, &fh);
     ImDrawData view = *data;
-    view.DisplayPos = ImVec2(float(x), float(y));
+    view.DisplayPos = ImVec2(float(viewX), float(viewY));
     view.DisplaySize = ImVec2(float(w), float(h));
     view.FramebufferScale = ImVec2(float(fw) / float(w), float(fh) / float(h));
     ImGui_ImplOpenGL3_RenderDrawData(&view);
@@ -162,12 +217,11 @@ void BackendImGui_ShutdownPlatform() {
 
 void BackendImGui_NewPlatformFrame() {
     ImGuiIO& io = ImGui::GetIO();
-    int mx = 0, my = 0, mw = 0, mh = 0;
-    MainRect(&mx, &my, &mw, &mh);
-    if (mw <= 0 || mh <= 0) GetScreenSize(&mw, &mh);
+    Rect main = MainRect();
+    if (main.width <= 0 || main.height <= 0) GetScreenSize(&main.width, &main.height);
     // The display spans every monitor and at least room for panels beside the
     // main window, whether or not a monitor is there.
-    float right = float(mx + mw * 3), bottom = float(my + mh * 2);
+    float right = float(main.x + main.width * 3), bottom = float(main.y + main.height * 2);
     for (int i = 0, n = SDL_GetNumVideoDisplays(); i < n; ++i) {
         SDL_Rect b;
         if (SDL_GetDisplayBounds(i, &b) != 0) continue;
@@ -268,56 +322,68 @@ void BackendImGui_RenderDrawData(ImDrawData* drawData) {
     const GlWindowState& win = GlWindow();
     if (!g_glue.renderer || !win.window) return;
     Gl2D_Flush();   // the kit's batched 2D drawing lies under the panels
-    int x = 0, y = 0, w = 0, h = 0;
-    MainRect(&x, &y, &w, &h);
-    RenderAt(drawData, win.window, x, y, w, h);
+    Rect main = MainRect();
+    RenderAt(drawData, win.window, main.x, main.y, main.width, main.height);
 }
 
 // ---- Panel windows ------------------------------------------------------------------------
+
+// A panel window is a transient of the game window for the window manager,
+// so it stays above it: a moved one lies over the game window's right part.
+SDL_Window* OpenPanelWindow(const std::string& title, const Rect& r) {
+    SDL_Window* window = SDL_CreateWindow(title.c_str(), r.x, r.y, r.width, r.height,
+                                          SDL_WINDOW_OPENGL | SDL_WINDOW_BORDERLESS | SDL_WINDOW_SKIP_TASKBAR |
+                                              SDL_WINDOW_HIDDEN);
+    if (!window) return nullptr;
+    SDL_SetWindowModalFor(window, GlWindow().window);
+    SDL_ShowWindow(window);
+    return window;
+}
 
 void BackendImGui_UpdatePanelWindows() {
     ImGuiContext* g = ImGui::GetCurrentContext();
     const GlWindowState& win = GlWindow();
     if (!g || !win.window) return;
-    int mx = 0, my = 0, mw = 0, mh = 0;
-    MainRect(&mx, &my, &mw, &mh);
+    const Rect main = MainRect();
+    std::optional<Rect> area;   // asked of the display server once a panel needs a window
+    bool areaAsked = false;
     for (PanelWindow& p : g_glue.panels) p.used = false;
-    std::vector<PanelWindow> placed;
     for (ImGuiWindow* w : g->Windows) {
         if (!w->Active || w->Hidden || (w->Flags & ImGuiWindowFlags_ChildWindow)) continue;
-        int x = int(std::floor(w->Pos.x)), y = int(std::floor(w->Pos.y));
-        int r = int(std::ceil(w->Pos.x + w->Size.x)), b = int(std::ceil(w->Pos.y + w->Size.y));
-        if (r <= x || b <= y) continue;
-        auto inside = [&](int ox, int oy, int ow, int oh) { return x >= ox && y >= oy && r <= ox + ow && b <= oy + oh; };
-        if (inside(mx, my, mw, mh)) continue;
+        Rect panel;
+        panel.x = int(std::floor(w->Pos.x));
+        panel.y = int(std::floor(w->Pos.y));
+        panel.width = int(std::ceil(w->Pos.x + w->Size.x)) - panel.x;
+        panel.height = int(std::ceil(w->Pos.y + w->Size.y)) - panel.y;
+        if (panel.width <= 0 || panel.height <= 0 || main.Contains(panel)) continue;
         // A popup or tooltip that lies on a panel window shows in that window.
         bool covered = false;
-        for (PanelWindow& p : g_glue.panels)
-            if (p.used && inside(p.x, p.y, p.width, p.height)) covered = true;
+        for (const PanelWindow& p : g_glue.panels)
+            if (p.used && Rect{p.viewX, p.viewY, p.placed.width, p.placed.height}.Contains(panel)) covered = true;
         if (covered) continue;
-        PanelWindow* panel = nullptr;
+        if (!areaAsked) area = MainDisplayArea();
+        areaAsked = true;
+        const Rect placed = area ? PlacePanelWindow(panel, *area) : panel;
+        PanelWindow* window = nullptr;
         for (PanelWindow& p : g_glue.panels)
-            if (p.id == w->ID && p.window) panel = &p;
-        if (!panel) {
+            if (p.id == w->ID && p.window) window = &p;
+        if (!window) {
             PanelWindow p;
             p.id = w->ID;
-            p.window = SDL_CreateWindow(VisibleName(w->Name).c_str(), x, y, r - x, b - y,
-                                        SDL_WINDOW_OPENGL | SDL_WINDOW_BORDERLESS | SDL_WINDOW_SKIP_TASKBAR);
+            p.window = OpenPanelWindow(VisibleName(w->Name), placed);
             if (!p.window) continue;
-            p.x = x;
-            p.y = y;
-            p.width = r - x;
-            p.height = b - y;
+            p.placed = placed;
             g_glue.panels.push_back(std::move(p));
-            panel = &g_glue.panels.back();
+            window = &g_glue.panels.back();
         }
-        panel->used = true;
-        if (panel->x != x || panel->y != y) SDL_SetWindowPosition(panel->window, x, y);
-        if (panel->width != r - x || panel->height != b - y) SDL_SetWindowSize(panel->window, r - x, b - y);
-        panel->x = x;
-        panel->y = y;
-        panel->width = r - x;
-        panel->height = b - y;
+        if (window->placed.x != placed.x || window->placed.y != placed.y)
+            SDL_SetWindowPosition(window->window, placed.x, placed.y);
+        if (window->placed.width != placed.width || window->placed.height != placed.height)
+            SDL_SetWindowSize(window->window, placed.width, placed.height);
+        window->placed = placed;
+        window->viewX = panel.x;
+        window->viewY = panel.y;
+        window->used = true;
     }
     for (PanelWindow& p : g_glue.panels)
         if (!p.used) DestroyPanel(p);
@@ -347,7 +413,7 @@ void GlImGui_RenderPanelWindows() {
         glDisable(GL_SCISSOR_TEST);
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT);
-        RenderAt(data, p.window, p.x, p.y, p.width, p.height);
+        RenderAt(data, p.window, p.viewX, p.viewY, p.placed.width, p.placed.height);
         if (!p.capturePath.empty()) {
             GlCaptureBackBuffer(fw, fh, p.capturePath);
             p.capturePath.clear();
@@ -382,6 +448,19 @@ int KitGlTest_GetPanelWindowRect(int index, int* x, int* y, int* width, int* hei
     return 0;
 }
 
+int KitGlTest_GetPanelWindowView(int index, int* x, int* y) {
+    if (index < 0 || index >= int(g_glue.panels.size())) return -1;
+    const PanelWindow& p = g_glue.panels[size_t(index)];
+    if (x) *x = p.viewX;
+    if (y) *y = p.viewY;
+    return 0;
+}
+
+void* KitGlTest_PanelWindowHandle(int index) {
+    if (index < 0 || index >= int(g_glue.panels.size())) return nullptr;
+    return g_glue.panels[size_t(index)].window;
+}
+
 int KitGlTest_CapturePanelWindow(int index, const char* pngPath) {
     if (!pngPath || index < 0 || index >= int(g_glue.panels.size())) return -1;
     g_glue.panels[size_t(index)].capturePath = pngPath;
@@ -392,21 +471,20 @@ int KitGlTest_PushMouseButton(int desktopX, int desktopY, int button, bool down)
     const GlWindowState& win = GlWindow();
     SDL_Window* target = nullptr;
     int ox = 0, oy = 0;
+    const Rect point{desktopX, desktopY, 1, 1};
+    // Panel windows lie above the main window.
     for (auto it = g_glue.panels.rbegin(); it != g_glue.panels.rend() && !target; ++it) {
-        if (desktopX >= it->x && desktopY >= it->y && desktopX < it->x + it->width && desktopY < it->y + it->height) {
+        if (it->placed.Contains(point)) {
             target = it->window;
-            ox = it->x;
-            oy = it->y;
+            ox = it->placed.x;
+            oy = it->placed.y;
         }
     }
-    if (!target && win.window) {
-        int mx = 0, my = 0, mw = 0, mh = 0;
-        MainRect(&mx, &my, &mw, &mh);
-        if (desktopX >= mx && desktopY >= my && desktopX < mx + mw && desktopY < my + mh) {
-            target = win.window;
-            ox = mx;
-            oy = my;
-        }
+    const Rect main = MainRect();
+    if (!target && win.window && main.Contains(point)) {
+        target = win.window;
+        ox = main.x;
+        oy = main.y;
     }
     if (!target) return -1;
     static const Uint8 kButtons[3] = {SDL_BUTTON_LEFT, SDL_BUTTON_RIGHT, SDL_BUTTON_MIDDLE};

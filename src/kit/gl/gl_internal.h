@@ -1,7 +1,7 @@
 // gl_internal.h - what the gl backend's files share; never seen by the game.
 //
 // One GL context serves every OS window of the kit: the main window and the
-// panel windows that the ImGui glue opens beside it. Whoever makes another
+// panel windows that the ImGui glue opens for the panels outside it. Whoever makes another
 // window current puts the main window back before returning.
 #pragma once
 

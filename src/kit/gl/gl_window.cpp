@@ -86,17 +86,15 @@ void DropLock() {
 
 // ---- Window and context -----------------------------------------------------------
 
-// The edit panel (500 x 800) opens right of the game window; the window is
-// placed so that the two, side by side, are centred on the first display, or,
-// where the display is narrower than both, so that the panel's right edge
-// meets the display's and the panel stays whole on screen.
-void PlaceBesidePanel(int width, int height, int* x, int* y) {
-    const int panelWidth = 500, panelHeight = 800;
+// A window opens centred on the first display's usable area (where a
+// taskbar or dock leaves room), as SDL_WINDOWPOS_CENTERED would put it on the
+// whole display; one larger than that area keeps its top-left corner on it,
+// so the title bar and the picture's top-left part are never off screen.
+void PlaceOnDisplay(int width, int height, int* x, int* y) {
     SDL_Rect usable;
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return;
-    const int pair = width + panelWidth;
-    *x = usable.x + (usable.w >= pair ? (usable.w - pair) / 2 : usable.w - pair);
-    *y = usable.y + std::max(0, std::min((usable.h - height) / 2, usable.h - panelHeight));
+    *x = usable.x + std::max(0, (usable.w - width) / 2);
+    *y = usable.y + std::max(0, (usable.h - height) / 2);
 }
 
 // A 32-bit depth buffer is not offered everywhere (Mesa under Xvfb offers 24):
@@ -117,7 +115,7 @@ bool CreateWindowAndContext(const KitConfig& config, const std::string& title) {
         SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
         SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, depth);
         int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
-        if (config.windowed) PlaceBesidePanel(config.width, config.height, &x, &y);
+        if (config.windowed) PlaceOnDisplay(config.width, config.height, &x, &y);
         g_window.window = SDL_CreateWindow(title.c_str(), x, y, config.width, config.height, flags);
         if (!g_window.window) continue;
         g_window.context = SDL_GL_CreateContext(g_window.window);

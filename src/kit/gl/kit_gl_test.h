@@ -29,10 +29,20 @@ void KitGlTest_SetKey(int code, bool down);
 // is written to this PNG file before it is shown. 0, or -1 for a null path.
 int KitTest_CaptureNextFrame(const char* pngPath);
 
-// The ImGui glue's panel windows (second OS windows beside the main one):
-// how many are open, and the desktop rectangle of one. -1 for a bad index.
+// The ImGui glue's panel windows (second OS windows for the panels outside the
+// main one): how many are open, and the desktop rectangle of one, where the
+// display server has it. -1 for a bad index.
 int KitGlTest_PanelWindowCount();
 int KitGlTest_GetPanelWindowRect(int index, int* x, int* y, int* width, int* height);
+
+// The ImGui point (the panel's own corner) that panel window `index` shows at
+// its top-left corner: a point p of the panel shows, and takes clicks, at
+// p - view + the window's corner. -1 for a bad index.
+int KitGlTest_GetPanelWindowView(int index, int* x, int* y);
+
+// The SDL_Window of panel window `index`, as GetWindowHandle gives the main
+// one's; null for a bad index.
+void* KitGlTest_PanelWindowHandle(int index);
 
 // At its next rendering (RenderPlatformWindowsDefault), panel window `index`
 // is written to this PNG file. 0, or -1 for a null path.

@@ -5,8 +5,10 @@
 // one (null backend), so no game file changes between the two. Dear ImGui 1.86
 // has no docking or multi-viewport: the two config flags are accepted and
 // ignored, and UpdatePlatformWindows / RenderPlatformWindowsDefault show any
-// panel that lies outside the main window in a second OS window at that
-// desktop place. ImGui coordinates are desktop coordinates.
+// panel that lies outside the main window in a second OS window: at that
+// desktop place where it lies whole on the main window's display, else moved
+// onto that display, where it shows and takes clicks as the panel would. ImGui
+// coordinates are desktop coordinates.
 #pragma once
 
 #include <cstdint>
