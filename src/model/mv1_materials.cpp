@@ -27,6 +27,8 @@ void ReadLayers(const Mv1Image& im, uint64_t at, int32_t& count, std::array<Mate
 
 }  // namespace
 
+// Each texture record once, however often the chain names it: its image
+// is read and decoded once, and counts once against the images' limit.
 int Mv1ReadTextures(Mv1ReadContext& ctx) {
     const Mv1Image& im = ctx.image;
     ModelBase& b = *ctx.base;

@@ -16,6 +16,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <new>
+#include <unordered_map>
 
 namespace {
 
@@ -64,9 +65,11 @@ struct Mv1Sizes {
     uint64_t memory = 0;                  // bytes of everything the base will hold
 };
 
-// What the base keeps of one texture record: the record, and at least the
-// built-in 8 x 8 image that stands in for a missing file.
+// What the base keeps of one texture record, however often the chain names
+// it: the record, and at least the built-in 8 x 8 image that stands in for
+// a missing file. Each chain position keeps only which record it names.
 constexpr uint64_t kTextureMemory = sizeof(ModelTexture) + 4 * kBuiltinTextureSide * kBuiltinTextureSide;
+constexpr uint64_t kTexturePositionMemory = sizeof(int32_t);
 
 // Sums that saturate instead of wrapping: a count beyond any limit stays
 // beyond it.
@@ -187,6 +190,30 @@ int GatherChain(Mv1ReadContext& ctx, const char* what, uint32_t first, int32_t c
     return 0;
 }
 
+// Texture records carry no index the chain is checked by, so a chain may
+// name one record again and again (or loop on it): each record is kept
+// once, and every chain position keeps which one it names. Only distinct
+// records count against the memory cap, checked as they are found so that
+// the table of them stays within it too.
+int FoldRepeatedTextures(Mv1ReadContext& ctx) {
+    Mv1Chains& c = ctx.chains;
+    std::unordered_map<uint32_t, int32_t> seen;
+    c.textureList.resize(c.textures.size());
+    size_t distinct = 0;
+    for (size_t k = 0; k < c.textures.size(); ++k) {
+        const auto [it, added] = seen.emplace(c.textures[k], int32_t(distinct));
+        if (added) {
+            if (Product(distinct + 1, kTextureMemory) > kModelBaseMemoryLimit)
+                return Mv1Fail(ctx, "%zu distinct textures would take more memory than the kit gives a model",
+                               distinct + 1);
+            c.textures[distinct++] = c.textures[k];
+        }
+        c.textureList[k] = it->second;
+    }
+    c.textures.resize(distinct);
+    return 0;
+}
+
 // The shape and physics sections, when present: their headers' counts and
 // the chains they start.
 int GatherOptionalSections(Mv1ReadContext& ctx) {
@@ -269,7 +296,8 @@ int GatherChains(Mv1ReadContext& ctx) {
     if (GatherChain(ctx, "frame", h.firstFrame, h.frameCount, MV1FileFrame::Size, MV1FileFrame::Index, true,
                     sizeof(ModelFrame), c.frames) ||
         GatherChain(ctx, "texture", h.firstTexture, h.textureCount, MV1FileTexture::Size, 0, false,
-                    kTextureMemory, c.textures) ||
+                    kTexturePositionMemory, c.textures) ||
+        FoldRepeatedTextures(ctx) ||
         GatherChain(ctx, "material", h.firstMaterial, h.materialCount, MV1FileMaterial::Size,
                     MV1FileMaterial::Index, true, sizeof(ModelMaterial), c.materials) ||
         GatherChain(ctx, "light", h.firstLight, h.lightCount, MV1FileLight::Size, MV1FileLight::Index, true,
@@ -409,6 +437,7 @@ int SizeModel(Mv1ReadContext& ctx, Mv1Sizes& s) {
     const uint64_t parts[][2] = {
         {ctx.chains.frames.size(), sizeof(ModelFrame)},
         {ctx.chains.textures.size(), kTextureMemory},
+        {ctx.chains.textureList.size(), kTexturePositionMemory},
         {ctx.chains.materials.size(), sizeof(ModelMaterial)},
         {ctx.chains.lights.size(), sizeof(ModelLight)},
         {ctx.chains.meshes.size(), sizeof(ModelMesh)},
@@ -454,6 +483,7 @@ void AllocateModel(Mv1ReadContext& ctx, const Mv1Sizes& s) {
     const MV1FileHeader& h = ctx.header;
     b.frames.resize(ctx.chains.frames.size());
     b.textures.resize(ctx.chains.textures.size());
+    b.textureList = ctx.chains.textureList;
     b.materials.resize(ctx.chains.materials.size());
     b.lights.resize(ctx.chains.lights.size());
     b.meshes.resize(ctx.chains.meshes.size());

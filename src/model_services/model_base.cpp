@@ -62,6 +62,12 @@ ModelBase* GetModelBase(ModelBaseHandle base) { return g_modelBases.Get(base); }
 void KitModelBases_ReleaseAll() { g_modelBases.Clear(); }
 int KitModelBases_Count() { return g_modelBases.Count(); }
 
+const ModelTexture* ModelBase::TextureAt(int32_t position) const {
+    if (position < 0 || size_t(position) >= textureList.size()) return nullptr;
+    const int32_t texture = textureList[size_t(position)];
+    return texture >= 0 && size_t(texture) < textures.size() ? &textures[size_t(texture)] : nullptr;
+}
+
 const char* ModelBase::Multibyte(ModelString s) const {
     if (s.multibyte < 0 || size_t(s.multibyte) >= multibyteArea.size()) return "";
     return multibyteArea.data() + s.multibyte;
@@ -207,9 +213,8 @@ bool IsMeshSemiTransparent(const ModelBase& base, int meshIndex) {
     bool colorOpaque = mesh.hasVertexColors ? mesh.nonOpaqueVertexColors == 0 : material.diffuse.a == 1.0f;
     if (!colorOpaque) return true;
     if (material.diffuseLayerCount > 0) {
-        int texture = material.diffuseLayers[0].texture;
-        if (texture >= 0 && size_t(texture) < base.textures.size() && base.textures[texture].semiTransparent)
-            return true;
+        const ModelTexture* texture = base.TextureAt(material.diffuseLayers[0].texture);
+        if (texture && texture->semiTransparent) return true;
     }
     return false;
 }

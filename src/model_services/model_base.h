@@ -20,7 +20,8 @@
 //   numbers below the mesh's vertexCount, bone numbers below the frame's
 //   used skin bones, and no mesh's lists hold more triangles than its faces;
 // - materials: layer counts at most 8; layer and toon texture positions as
-//   the file gives them (who uses one checks it against textures);
+//   the file gives them (who uses one looks it up with TextureAt);
+// - textureList: every entry names one of textures;
 // - shapes: frame in range or -1, shape meshes [firstMesh, +meshCount) in
 //   range, a frame's shapes [firstShape, +shapeCount) in range, every shape
 //   vertex names a vertex of its shape mesh's mesh;
@@ -145,7 +146,7 @@ struct ModelFrame {
 };
 
 struct MaterialLayer {
-    int32_t texture = 0;    // position in the base's textures
+    int32_t texture = 0;    // position in the base's texture list (ModelBase::TextureAt)
     int32_t blendType = 0;  // how the layer combines with the one before it
 };
 
@@ -442,7 +443,12 @@ struct ModelBase {
 
     std::vector<ModelFrame> frames;
     std::vector<ModelMaterial> materials;
+    // The texture list that materials name by position, as the file chains
+    // it. A chain may name one texture record at many positions: the record
+    // is read, and its image decoded, once, into textures (in the order the
+    // chain first names them), and each position keeps only which one it is.
     std::vector<ModelTexture> textures;
+    std::vector<int32_t> textureList;         // per position: its texture in textures
     std::vector<ModelLight> lights;
     std::vector<ModelMesh> meshes;
     std::vector<ModelSkinBone> skinBones;
@@ -486,6 +492,9 @@ struct ModelBase {
     std::vector<char16_t> wideArea;
     size_t multibyteFill = 0;
     size_t wideFill = 0;
+
+    // The texture at a position of the texture list; null outside the list.
+    const ModelTexture* TextureAt(int32_t position) const;
 
     // Text of a name; "" (u"") when absent.
     const char* Multibyte(ModelString s) const;

@@ -41,8 +41,9 @@ int FindDataFolderFrom(const char* folder, const std::string& programFolder);
 // refuses a file beyond this, as an allocation that failed.
 constexpr size_t kModelBaseMemoryLimit = size_t(1) << 30;
 // The most a model base's texture images take together, apart from the
-// limit above: four of the largest images the decoder accepts. Texture
-// records may name one file again and again; they cannot multiply it past this.
+// limit above: four of the largest images the decoder accepts. A record
+// counts once however often the chain names it; records that name one file
+// again and again cannot multiply it past this.
 constexpr uint64_t kModelTextureMemoryLimit = 4 * uint64_t(4) * kMaxImageSide * kMaxImageSide;
 
 // Character codes --------------------------------------------------------------

@@ -3,6 +3,7 @@
 // read or write outside a buffer (the tests run under ASan and UBSan).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -388,12 +389,29 @@ TEST(Mv1Malformed, OddButSoundFilesLoad) {
         {"a texture chain that names one record three times", Keep,
          [](L& l) {
              l.Put32(l.textures[0] + 4, l.textures[0]);
-             l.Put32(l.textures[0] + 8, 0);   // the empty name: three copies fit the wide area
              l.Put32(H::TextureCount, 3);
+             l.Put32(l.materials[0] + 92, 2);   // the diffuse layer names the last position
          },
          [](const ModelBase& b) {
-             ASSERT_EQ(b.textures.size(), 3u);
-             EXPECT_TRUE(b.textures[2].builtin);
+             ASSERT_EQ(b.textures.size(), 1u) << "the record is read once";
+             EXPECT_EQ(b.textureList, (std::vector<int32_t>{0, 0, 0}));
+             EXPECT_EQ(b.TextureAt(2), &b.textures[0]);
+             EXPECT_EQ(b.TextureAt(3), nullptr);
+             EXPECT_EQ(Utf8(b, b.textures[0].name), "Tex");
+             EXPECT_TRUE(b.textures[0].builtin);
+         }},
+        // Each position counted as a whole record with its built-in image,
+        // this chain would take more than the model's memory cap: only the
+        // one record counts so, each position as the index it keeps.
+        {"a texture chain that names one record 3,000,000 times", Keep,
+         [](L& l) {
+             l.Put32(l.textures[0] + 4, l.textures[0]);
+             l.Put32(H::TextureCount, 3000000);
+         },
+         [](const ModelBase& b) {
+             EXPECT_EQ(b.textures.size(), 1u);
+             ASSERT_EQ(b.textureList.size(), 3000000u);
+             EXPECT_EQ(std::count(b.textureList.begin(), b.textureList.end(), 0), 3000000);
          }},
         {"a texture record whose unread UV scale lies past the file", Keep,
          [&](L& l) {

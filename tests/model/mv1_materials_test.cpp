@@ -207,6 +207,56 @@ TEST_F(Mv1Textures, AFileThatCannotBeDecodedFailsTheLoad) {
     EXPECT_NE(m.error.find("Broken"), std::string::npos) << m.error;
 }
 
+// Texture records carry no index, so a chain may name one record again and
+// again: each record is read (its files opened, its image decoded) once, in
+// the order the chain first names it, and every position keeps its place.
+TEST_F(Mv1Textures, ARecordTheChainNamesAgainIsReadOnce) {
+    g_files["data/model/a.bmp"] = MakeBmp(1, 1, {red});
+    g_files["data/model/a_a.bmp"] = MakeBmp(1, 1, {{128, 0, 0, 255}});   // a is semi-transparent
+    g_files["data/model/b.bmp"] = MakeBmp(1, 1, {blue});
+    struct Case {
+        std::string chain;                 // the record at each position
+        char first, afterA, afterB;        // where the chain starts, and each record's link
+        std::vector<std::string> read;     // the records read, in order
+        std::vector<int32_t> list;
+    };
+    const Case cases[] = {
+        {"AAAA", 'A', 'A', 'B', {"A"}, {0, 0, 0, 0}},
+        {"ABAB", 'A', 'B', 'A', {"A", "B"}, {0, 1, 0, 1}},
+        {"BAAA", 'B', 'A', 'A', {"B", "A"}, {0, 1, 1, 1}},
+        {"ABBB", 'A', 'B', 'B', {"A", "B"}, {0, 1, 1, 1}},
+    };
+    for (const Case& c : cases) {
+        Mv1Builder b = MakeTriangleModel();
+        b.textures.resize(2);
+        b.textures[0].name = "A";
+        b.textures[0].colorPath = "a.bmp";
+        b.textures[1].name = "B";
+        b.textures[1].colorPath = "b.bmp";
+        b.materials[0].layerCounts[0] = 1;
+        b.materials[0].layers[0][0].texture = 2;
+        Mv1Layout l = b.Build();
+        auto record = [&l](char name) { return l.textures[name == 'A' ? 0 : 1]; };
+        l.Put32(72, record(c.first));
+        l.Put32(l.textures[0] + 4, record(c.afterA));
+        l.Put32(l.textures[1] + 4, record(c.afterB));
+        l.Put32(Mv1HeaderField::TextureCount, uint32_t(c.chain.size()));
+        g_asked.clear();
+        ReadSettings settings;
+        settings.folder = "data/model";
+        settings.textureReader = ReadFromMemory;
+        ReadModel m;
+        Read(l.File(), m, settings);
+        ASSERT_TRUE(m.ok()) << c.chain << ": " << m.error;
+        std::vector<std::string> read;
+        for (const ModelTexture& t : m.base->textures) read.push_back(Utf8(*m.base, t.name));
+        EXPECT_EQ(read, c.read) << c.chain;
+        EXPECT_EQ(m.base->textureList, c.list) << c.chain;
+        EXPECT_EQ(g_asked.size(), 2 * c.read.size()) << c.chain << ": each record's colour file and alpha file once";
+        EXPECT_EQ(IsMeshSemiTransparent(*m.base, 0), c.chain[2] == 'A') << c.chain << ": the material names position 2";
+    }
+}
+
 TEST(Mv1TextureFiles, TheKitsFileLayerServesTexturesBesideTheModel) {
     std::filesystem::path dir = std::filesystem::temp_directory_path() / "vorlix_mv1_texture_files";
     std::filesystem::create_directories(dir / "tex");

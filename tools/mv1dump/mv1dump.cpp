@@ -173,7 +173,8 @@ void DumpMaterials(Json& j, const ModelBase& base) {
     j.Close(']');
     j.Key("textures");
     j.Open('[');
-    for (const ModelTexture& t : base.textures) {
+    for (int32_t position = 0; position < int32_t(base.textureList.size()); ++position) {
+        const ModelTexture& t = *base.TextureAt(position);
         j.Open('{');
         j.Key("name"), j.Text(Name(base, t.name));
         j.Key("color_path");

@@ -37,7 +37,7 @@ struct GlBase {
     GLuint buffers[3] = {};             // list vertices of kinds 0-2
     GLuint indices = 0;
     std::vector<GLuint> lists;          // a vertex array per list, 0 for a list without vertices
-    std::vector<GLuint> textures;       // per model texture, 0 where it has no image
+    std::vector<GLuint> textures;       // per texture of the base (not per texture-list position), 0 where it has no image
 };
 
 // Everything one list's drawing needs, taken when the game asks for it.
@@ -212,9 +212,10 @@ GlBase* BaseFor(int handle, const ModelBase& base) {
 // A texture of a material layer group (layer 0), or the stand-in.
 GLuint LayerTexture(const GlBase& b, const ModelBase& base, int count, const MaterialLayer& layer, GLuint standIn,
                     const ModelTexture** texture) {
-    if (count <= 0 || layer.texture < 0 || size_t(layer.texture) >= b.textures.size()) return standIn;
-    if (texture) *texture = &base.textures[size_t(layer.texture)];
-    return b.textures[size_t(layer.texture)] ? b.textures[size_t(layer.texture)] : standIn;
+    if (count <= 0 || !base.TextureAt(layer.texture)) return standIn;
+    const size_t t = size_t(base.textureList[size_t(layer.texture)]);
+    if (texture) *texture = &base.textures[t];
+    return b.textures[t] ? b.textures[t] : standIn;
 }
 
 void SetMaterial(DrawItem& item, const GlBase& b, const ModelBase& base, const ModelMesh& mesh,
