@@ -20,7 +20,17 @@
 // Drawn last first with a strict depth test, the picture is the one drawn in
 // order: at a pixel, the last drawn of the nearest surfaces wins either way.
 // (Only a tie with what was drawn before the run now goes to the earlier.)
+//
+// Both waits are bounded (kMaxQueuedDraws, kMaxQueuedStreamBytes): a model
+// may name its lists from many meshes, a million draws a frame from a small
+// file, and each waiting draw holds a whole bone palette. A run that reaches
+// the bound goes at once, last first as always, and the next one starts;
+// the picture changes only where two surfaces tie in depth across the
+// chunks' edge (the earlier chunk's wins, as with what came before a run).
+// Waiting semi-transparent lists that reach it go in their order, after the
+// run; opaque lists of their model that come later are then drawn after them.
 #include "gl_model_internal.h"
+#include "kit_gl_test.h"
 #include "kit_math.h"
 #include "model_services.h"   // the model data and its vertex kinds
 
@@ -33,12 +43,21 @@
 namespace {
 
 struct GlBase {
-    const ModelBase* base = nullptr;    // the data it was made from
+    const ModelBase* base = nullptr;    // the data it was made from; null until it is whole
     GLuint buffers[3] = {};             // list vertices of kinds 0-2
     GLuint indices = 0;
     std::vector<GLuint> lists;          // a vertex array per list, 0 for a list without vertices
     std::vector<GLuint> textures;       // per texture of the base (not per texture-list position), 0 where it has no image
 };
+
+// The most draws either wait holds, and the most bytes of processor-skinned
+// vertices both hold together. The game's own passes draw under twenty
+// lists and never reach them; a run of this length still spans many whole
+// models for the software rasteriser, while its items take about 4 MB
+// (3.9 KB each, most of it the bone palette). A kind 3 list streams at most
+// 65,535 vertices (4.7 MB), so the vertices stay below 21 MB.
+constexpr size_t kMaxQueuedDraws = 1024;
+constexpr size_t kMaxQueuedStreamBytes = size_t(16) << 20;
 
 // Everything one list's drawing needs, taken when the game asks for it.
 struct DrawItem {
@@ -73,7 +92,11 @@ struct ModelRenderer {
     std::vector<DrawItem> waiting;           // semi-transparent lists of one model
     int waitingModel = -1;
     std::vector<DrawItem> run;               // opaque lists with depth, in the order they came
+    size_t streamBytes = 0;                  // of the streamed vertices in waiting and run
     int lastModel = -1;                      // the model of the last list submitted
+    // For tests (kit_gl_test.h).
+    size_t mostQueued = 0, mostStreamBytes = 0;
+    long long listsDrawn = 0;
 };
 ModelRenderer g_m;
 
@@ -158,7 +181,10 @@ void DestroyBase(GlBase& b) {
 }
 
 void BuildBase(GlBase& b, const ModelBase& base) {
-    b.base = &base;
+    // Host memory first: when it runs out, no GL object is left behind and
+    // the base stays unbuilt.
+    b.lists.assign(base.triangleLists.size(), 0);
+    b.textures.assign(base.textures.size(), 0);
     glGenBuffers(3, b.buffers);
     for (int kind = 0; kind < 3; ++kind) {
         glBindBuffer(GL_ARRAY_BUFFER, b.buffers[kind]);
@@ -166,7 +192,6 @@ void BuildBase(GlBase& b, const ModelBase& base) {
                      base.listVertices[size_t(kind)].data(), GL_STATIC_DRAW);
     }
     glGenBuffers(1, &b.indices);
-    b.lists.assign(base.triangleLists.size(), 0);
     for (size_t i = 0; i < base.triangleLists.size(); ++i) {
         const ModelTriangleList& list = base.triangleLists[i];
         if (list.bufferStart < 0 || list.vertexCount <= 0 || list.indexCount <= 0 || list.kind > LIST_SKIN_FREE)
@@ -189,7 +214,6 @@ void BuildBase(GlBase& b, const ModelBase& base) {
                  GL_STATIC_DRAW);
     glBindVertexArray(0);
 
-    b.textures.assign(base.textures.size(), 0);
     for (size_t t = 0; t < base.textures.size(); ++t) {
         const ModelTexture& texture = base.textures[t];
         const DecodedImage& image = texture.image;
@@ -199,6 +223,7 @@ void BuildBase(GlBase& b, const ModelBase& base) {
         b.textures[t] = MakeTexture(image.width, image.height, image.rgba.data(), WrapFor(texture.addressU),
                                     WrapFor(texture.addressV), texture.filter != 0);
     }
+    b.base = &base;
 }
 
 GlBase* BaseFor(int handle, const ModelBase& base) {
@@ -288,6 +313,8 @@ void SkinOnProcessor(DrawItem& item, const ModelBase& base, const ModelTriangleL
         item.streamed[size_t(i)] = v;
     }
 }
+
+size_t StreamBytes(const DrawItem& d) { return d.streamed.size() * sizeof(ListVertex); }
 
 bool MakeItem(const Kit3DState& state, const KitModelDraw& draw, const GlBase& b, DrawItem& item) {
     const ModelBase& base = *draw.base;
@@ -397,12 +424,13 @@ void Submit(const DrawItem& d, bool strictDepth) {
     }
     if (!d.streamed.empty()) {
         glBindBuffer(GL_ARRAY_BUFFER, g_m.stream);
-        GlStreamBuffer(GL_ARRAY_BUFFER, GLsizeiptr(d.streamed.size() * sizeof(ListVertex)), d.streamed.data());
+        GlStreamBuffer(GL_ARRAY_BUFFER, GLsizeiptr(StreamBytes(d)), d.streamed.data());
     }
     glBindVertexArray(d.vertexArray);
     if (!d.vertexColors) glVertexAttrib4f(2, 1.0f, 1.0f, 1.0f, 1.0f);
     glDrawElements(GL_TRIANGLES, d.indexCount, GL_UNSIGNED_SHORT, reinterpret_cast<void*>(d.indexOffset));
     glBindVertexArray(0);
+    ++g_m.listsDrawn;
 }
 
 bool InRun(const DrawItem& d) {
@@ -413,9 +441,23 @@ void FlushRun() {
     if (g_m.run.empty()) return;
     // Submitting draws nothing through the kit, so the run cannot grow while
     // it is worked through; it keeps its room for the next frame.
-    for (auto it = g_m.run.rbegin(); it != g_m.run.rend(); ++it) Submit(*it, true);
+    for (auto it = g_m.run.rbegin(); it != g_m.run.rend(); ++it) {
+        Submit(*it, true);
+        g_m.streamBytes -= StreamBytes(*it);
+    }
     g_m.run.clear();
     glDepthFunc(GL_LEQUAL);
+}
+
+// Keeps the high-water marks, then lets the waits go where they reached a bound.
+void Queued(std::vector<DrawItem>& queue, const DrawItem& item) {
+    g_m.streamBytes += StreamBytes(item);
+    g_m.mostQueued = std::max({g_m.mostQueued, g_m.run.size(), g_m.waiting.size()});
+    g_m.mostStreamBytes = std::max(g_m.mostStreamBytes, g_m.streamBytes);
+    if (g_m.streamBytes >= kMaxQueuedStreamBytes || (&queue == &g_m.waiting && queue.size() >= kMaxQueuedDraws))
+        GlModels_FlushDeferred();
+    else if (queue.size() >= kMaxQueuedDraws)
+        FlushRun();
 }
 
 }  // namespace
@@ -426,7 +468,10 @@ void GlModels_FlushDeferred() {
     std::vector<DrawItem> waiting;
     waiting.swap(g_m.waiting);
     g_m.waitingModel = -1;
-    for (const DrawItem& item : waiting) Submit(item, false);
+    for (const DrawItem& item : waiting) {
+        Submit(item, false);
+        g_m.streamBytes -= StreamBytes(item);
+    }
 }
 
 void GlModels_Shutdown() {
@@ -456,14 +501,33 @@ void Backend_DrawModelTriangleList(const Kit3DState& state, const KitModelDraw& 
     if (!state.shadowPassMap && mesh.semiTransparent) {
         g_m.waiting.push_back(std::move(*item));
         g_m.waitingModel = draw.model;
+        Queued(g_m.waiting, g_m.waiting.back());
         return;
     }
     if (InRun(*item)) {
         g_m.run.push_back(std::move(*item));
+        Queued(g_m.run, g_m.run.back());
         return;
     }
     FlushRun();
     Submit(*item, false);
+}
+
+void KitGlTest_ResetModelCounts() {
+    g_m.mostQueued = g_m.mostStreamBytes = 0;
+    g_m.listsDrawn = 0;
+}
+
+KitGlTestModelCounts KitGlTest_ModelCounts() {
+    KitGlTestModelCounts counts;
+    counts.mostQueued = g_m.mostQueued;
+    counts.mostStreamBytes = g_m.mostStreamBytes;
+    counts.listsDrawn = g_m.listsDrawn;
+    counts.queueLimit = kMaxQueuedDraws;
+    counts.streamByteLimit = kMaxQueuedStreamBytes;
+    for (const auto& [handle, b] : g_m.bases)
+        for (GLuint texture : b.textures) counts.textures += texture ? 1 : 0;
+    return counts;
 }
 
 void Backend_ReleaseModelBase(int baseHandle) {

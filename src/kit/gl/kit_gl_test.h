@@ -4,6 +4,7 @@
 // include this. Desktop coordinates are those of GetWindowOrigin.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 
 // A display that SDL can open (false without X11 or Wayland, e.g. outside
@@ -17,6 +18,22 @@ void KitGlTest_SetPacing(bool on);
 // Draws everything the kit has batched and waits until the GPU (or the
 // software rasteriser) has finished it: benchmarks time the kit's drawing so.
 void KitGlTest_FinishDrawing();
+
+// The model renderer's counts since the last reset: the most draws either
+// of its waits held, the most bytes of processor-skinned vertices they
+// held, and the triangle lists it drew; with the GL textures the model bases
+// hold now, and the bounds the waits go at (each wait's draws, and the
+// vertex bytes of both).
+struct KitGlTestModelCounts {
+    size_t mostQueued = 0;
+    size_t mostStreamBytes = 0;
+    long long listsDrawn = 0;
+    int textures = 0;
+    size_t queueLimit = 0;
+    size_t streamByteLimit = 0;
+};
+void KitGlTest_ResetModelCounts();
+KitGlTestModelCounts KitGlTest_ModelCounts();
 
 // Runs after every FlipScreen (frame counts from 0 at the call), so a test can
 // drive a whole program, the game's WinMain included, frame by frame.
