@@ -9,6 +9,7 @@
 // expanded as start + k x step) and the key's floats. A key set that stores
 // nothing per key (uniform times, a key type without values) is printed as
 // its "key_count", "start" and "step".
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -22,47 +23,59 @@
 
 namespace {
 
-// A small JSON writer: values are appended with commas where they belong.
+// A small JSON writer: values are written to a file as they come, with
+// commas where they belong. A model may name its records again and again,
+// so the output can be far larger than the model: only a small piece of it
+// is held at a time.
 class Json {
 public:
-    std::string text;
+    explicit Json(FILE* out) : out_(out) {}
+    ~Json() { Flush(); }
+    Json(const Json&) = delete;
+    Json& operator=(const Json&) = delete;
 
     void Open(char bracket) {
         Separate();
-        text += bracket;
+        text_ += bracket;
         first_ = true;
     }
     void Close(char bracket) {
-        text += bracket;
+        text_ += bracket;
         first_ = false;
     }
     void Key(const char* key) {
         Separate();
         String(key);
-        text += ':';
+        text_ += ':';
         first_ = true;   // the value follows without a comma
     }
     void Number(double v) {
         Separate();
         if (!std::isfinite(v)) {
-            text += "null";
+            text_ += "null";
             return;
         }
         char buffer[32];
+        // Whole numbers below 10^9 print as %.9g prints them, only faster:
+        // a large file is mostly counts, types and indices.
+        if (v == std::trunc(v) && std::fabs(v) < 1e9 && !(v == 0 && std::signbit(v))) {
+            text_.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, int64_t(v)).ptr);
+            return;
+        }
         std::snprintf(buffer, sizeof buffer, "%.9g", v);
-        text += buffer;
+        text_ += buffer;
     }
     void Count(uint64_t v) {   // whole, however large: %.9g would round it
         Separate();
-        text += std::to_string(v);
+        text_ += std::to_string(v);
     }
     void Bool(bool v) {
         Separate();
-        text += v ? "true" : "false";
+        text_ += v ? "true" : "false";
     }
     void Null() {
         Separate();
-        text += "null";
+        text_ += "null";
     }
     void Text(const std::string& s) {
         Separate();
@@ -88,26 +101,37 @@ public:
     }
 
 private:
+    static constexpr size_t kPiece = 1 << 16;
+
+    void Flush() {
+        std::fwrite(text_.data(), 1, text_.size(), out_);
+        text_.clear();
+    }
     void Separate() {
-        if (!first_) text += ',';
+        if (text_.size() >= kPiece) Flush();
+        if (!first_) text_ += ',';
         first_ = false;
     }
     void String(const char* s) {
-        text += '"';
+        text_ += '"';
         for (const unsigned char* p = reinterpret_cast<const unsigned char*>(s); *p; ++p) {
             if (*p == '"' || *p == '\\') {
-                text += '\\';
-                text += char(*p);
+                text_ += '\\';
+                text_ += char(*p);
             } else if (*p < 0x20) {
                 char buffer[8];
                 std::snprintf(buffer, sizeof buffer, "\\u%04x", *p);
-                text += buffer;
+                text_ += buffer;
             } else {
-                text += char(*p);
+                text_ += char(*p);
             }
+            if (text_.size() >= kPiece) Flush();   // a name may be very long
         }
-        text += '"';
+        text_ += '"';
     }
+
+    FILE* out_;
+    std::string text_;   // what is not yet written
     bool first_ = true;
 };
 
@@ -377,16 +401,22 @@ int main(int argc, char** argv) {
         return 1;
     }
     const ModelBase& base = *GetModelBase(GetModelBaseOfModel(model));
-    Json j;
-    j.Open('{');
-    DumpFrames(j, base);
-    DumpMaterials(j, base);
-    DumpMeshes(j, base);
-    DumpTriangleLists(j, base);
-    DumpAnimations(j, base);
-    DumpShapesAndPhysics(j, base);
-    j.Close('}');
-    std::printf("%s\n", j.text.c_str());
+    {
+        Json j(stdout);
+        j.Open('{');
+        DumpFrames(j, base);
+        DumpMaterials(j, base);
+        DumpMeshes(j, base);
+        DumpTriangleLists(j, base);
+        DumpAnimations(j, base);
+        DumpShapesAndPhysics(j, base);
+        j.Close('}');
+    }
+    std::fputc('\n', stdout);
     ReleaseModel(model);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "mv1dump: the output cannot be written\n");
+        return 1;
+    }
     return 0;
 }
