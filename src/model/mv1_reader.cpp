@@ -661,14 +661,23 @@ int MV1ReadFileString(Mv1ReadContext& ctx, uint32_t offset, ModelString& out) {
     const char* where = cp932 ? "string table" : "file";
     if (cp932 ? offset >= table : at >= ctx.image.size)
         return Mv1Fail(ctx, "a string offset (%u) lies outside the %s", offset, where);
+    // A name that fits its room has at most two bytes per byte it converts
+    // to (three UTF-8 bytes make one UTF-16 unit), so its terminator is
+    // looked for no further: a name that does not end there cannot fit, and
+    // no name costs more than the room it is converted into.
     const char* text = reinterpret_cast<const char*>(ctx.image.data + at);
-    if (!std::memchr(text, 0, size_t(cp932 ? table - offset : ctx.image.size - at)))
-        return Mv1Fail(ctx, "a string (offset %u) has no terminator inside the %s", offset, where);
+    const auto noRoom = [&ctx] { return Mv1Fail(ctx, "the names need more room than the wide string area holds"); };
+    const size_t wideRoom = (b.wideArea.size() - b.wideFill) * sizeof(char16_t);
+    const uint64_t rest = cp932 ? table - offset : ctx.image.size - at;
+    const uint64_t window = std::min(rest, 2 * uint64_t(wideRoom) + 1);
+    if (!std::memchr(text, 0, size_t(window))) {
+        if (window == rest) return Mv1Fail(ctx, "a string (offset %u) has no terminator inside the %s", offset, where);
+        return noRoom();
+    }
 
     char16_t* wide = b.wideArea.data() + b.wideFill;
-    int wideBytes = ConvertCharCode(text, cp932 ? CODE_PAGE_CP932 : CODE_PAGE_UTF8, wide,
-                                    (b.wideArea.size() - b.wideFill) * sizeof(char16_t), CODE_PAGE_UTF16);
-    if (wideBytes < 0) return Mv1Fail(ctx, "the names need more room than the wide string area holds");
+    int wideBytes = ConvertCharCode(text, cp932 ? CODE_PAGE_CP932 : CODE_PAGE_UTF8, wide, wideRoom, CODE_PAGE_UTF16);
+    if (wideBytes < 0) return noRoom();
     out.wide = int32_t(b.wideFill);
     b.wideFill += size_t(wideBytes) / sizeof(char16_t);
     if (cp932) {

@@ -1,48 +1,225 @@
 // char_codes.cpp - conversions between code page 932, UTF-8 and UTF-16.
 //
-// Code page 932 goes through the file layer's converters (iconv); UTF-8 and
-// UTF-16 are transcoded here through code points, so every pair of code
-// pages meets in one place.
+// A conversion runs straight from the source text into the destination, a
+// character at a time, and stops at the first character that does not fit:
+// it holds no copy of the text, and a text far longer than its room costs
+// only the room. UTF-8 and UTF-16 are transcoded here through code points;
+// code page 932 goes through iconv in small pieces, except for its ASCII
+// range, which it shares with UTF-8 byte for byte.
 #include "model_services.h"
-#include "kit_file.h"   // ConvertCp932ToUtf8, ConvertUtf8ToCp932
 
+#include <cerrno>
 #include <cstring>
+#include <iconv.h>
 #include <string>
 
 namespace {
 
 constexpr char32_t kReplacement = U'?';
+const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);
 
-// UTF-8 to code points; a byte that does not start a well-formed sequence
-// becomes '?' and decoding goes on at the next byte.
-std::u32string DecodeUtf8(const char* text) {
-    std::u32string out;
+// One iconv descriptor each way, opened on first use and kept for the
+// thread: opening one costs more than converting a name.
+struct Cp932Converters {
+    iconv_t toCodePoints = kNoConverter;     // code page 932 -> UTF-32LE
+    iconv_t fromCodePoints = kNoConverter;   // UTF-32LE -> code page 932
+    ~Cp932Converters() {
+        for (iconv_t cd : {toCodePoints, fromCodePoints})
+            if (cd != kNoConverter) iconv_close(cd);
+    }
+};
+thread_local Cp932Converters t_cp932;
+
+// The descriptor in slot, opened or reset to its initial state; kNoConverter
+// when iconv does not know the code page.
+iconv_t Converter(iconv_t& slot, const char* to, const char* from) {
+    if (slot == kNoConverter) slot = iconv_open(to, from);
+    else iconv(slot, nullptr, nullptr, nullptr, nullptr);
+    return slot;
+}
+
+// Destinations: a fixed room that takes code points in one encoding. Put
+// takes one character and returns false once it does not fit. PutAscii
+// copies the run of characters below 0x80 (the same in every encoding here)
+// at text, as far as the room goes, and returns how many it took. Finish
+// adds the terminator (which always needs its room) and returns the bytes
+// written with it, or -1.
+
+// The run of units 1-0x7F at text copied to out, at most limit of them.
+template <typename Unit, typename Out> size_t CopyAscii(const Unit* text, Out* out, size_t limit) {
+    size_t count = 0;
+    for (; count < limit; ++count) {
+        const Unit unit = text[count];
+        if (unit == 0 || unit >= 0x80) break;
+        out[count] = Out(unit);
+    }
+    return count;
+}
+
+class Utf16Sink {
+public:
+    Utf16Sink(void* dest, size_t bytes) : out_(static_cast<char16_t*>(dest)), room_(bytes / sizeof(char16_t)) {}
+    bool Put(char32_t c) {
+        const size_t units = c < 0x10000 ? 1 : 2;
+        if (room_ - used_ < units + 1) return false;   // keep the terminator's room
+        if (units == 1) {
+            out_[used_++] = char16_t(c);
+        } else {
+            out_[used_++] = char16_t(0xD800 + ((c - 0x10000) >> 10));
+            out_[used_++] = char16_t(0xDC00 + ((c - 0x10000) & 0x3FF));
+        }
+        return true;
+    }
+    template <typename Unit> size_t PutAscii(const Unit* text) {
+        const size_t count = CopyAscii(text, out_ + used_, room_ - used_ > 1 ? room_ - used_ - 1 : 0);
+        used_ += count;
+        return count;
+    }
+    int Finish() {
+        if (used_ >= room_) return -1;
+        out_[used_++] = 0;
+        return used_ * sizeof(char16_t) > size_t(INT32_MAX) ? -1 : int(used_ * sizeof(char16_t));
+    }
+
+private:
+    char16_t* out_;
+    size_t room_, used_ = 0;
+};
+
+class Utf8Sink {
+public:
+    Utf8Sink(void* dest, size_t bytes) : out_(static_cast<char*>(dest)), room_(bytes) {}
+    bool Put(char32_t c) {
+        const size_t bytes = c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+        if (room_ - used_ < bytes + 1) return false;
+        if (bytes == 1) {
+            out_[used_++] = char(c);
+            return true;
+        }
+        static const unsigned char kLead[5] = {0, 0, 0xC0, 0xE0, 0xF0};
+        out_[used_++] = char(kLead[bytes] | (c >> (6 * (bytes - 1))));
+        for (size_t i = bytes - 1; i > 0; --i) out_[used_++] = char(0x80 | ((c >> (6 * (i - 1))) & 0x3F));
+        return true;
+    }
+    template <typename Unit> size_t PutAscii(const Unit* text) {
+        const size_t count = CopyAscii(text, out_ + used_, room_ - used_ > 1 ? room_ - used_ - 1 : 0);
+        used_ += count;
+        return count;
+    }
+    int Finish() {
+        if (used_ >= room_) return -1;
+        out_[used_++] = 0;
+        return used_ > size_t(INT32_MAX) ? -1 : int(used_);
+    }
+
+private:
+    char* out_;
+    size_t room_, used_ = 0;
+};
+
+// ASCII goes straight in; other characters wait in a small piece that iconv
+// converts when it is full or ASCII follows. A character code page 932
+// lacks becomes '?'.
+class Cp932Sink {
+public:
+    Cp932Sink(void* dest, size_t bytes) : out_(static_cast<char*>(dest)), room_(bytes) {}
+    bool Put(char32_t c) {
+        if (c < 0x80) {
+            if (pending_ != 0 && !Flush()) return false;
+            if (room_ - used_ < 2) return false;
+            out_[used_++] = char(c);
+            return true;
+        }
+        if (pending_ == kPiece && !Flush()) return false;
+        piece_[pending_++] = c;
+        return true;
+    }
+    template <typename Unit> size_t PutAscii(const Unit* text) {
+        if (text[0] == 0 || text[0] >= 0x80 || (pending_ != 0 && !Flush())) return 0;
+        const size_t count = CopyAscii(text, out_ + used_, room_ - used_ > 1 ? room_ - used_ - 1 : 0);
+        used_ += count;
+        return count;
+    }
+    int Finish() {
+        if (pending_ != 0 && !Flush()) return -1;
+        if (used_ >= room_) return -1;
+        out_[used_++] = 0;
+        return used_ > size_t(INT32_MAX) ? -1 : int(used_);
+    }
+
+private:
+    bool Flush() {
+        if (used_ >= room_) return false;   // not even the terminator's room
+        const iconv_t cd = Converter(t_cp932.fromCodePoints, "CP932", "UTF-32LE");
+        if (cd == kNoConverter) return false;
+        char* in = reinterpret_cast<char*>(piece_);
+        size_t inLeft = pending_ * sizeof(char32_t);
+        pending_ = 0;
+        char* out = out_ + used_;
+        size_t outLeft = room_ - used_ - 1;   // the terminator's room
+        bool fits = true;
+        while (inLeft > 0) {
+            if (iconv(cd, &in, &inLeft, &out, &outLeft) != size_t(-1)) break;
+            if (errno == E2BIG || outLeft == 0) {
+                fits = false;
+                break;
+            }
+            *out++ = char(kReplacement);   // a character the code page lacks
+            --outLeft;
+            in += sizeof(char32_t);
+            inLeft -= sizeof(char32_t);
+        }
+        used_ = size_t(out - out_);
+        return fits;
+    }
+
+    static constexpr size_t kPiece = 256;
+    char* out_;
+    size_t room_, used_ = 0;
+    char32_t piece_[kPiece];
+    size_t pending_ = 0;
+};
+
+// Sources: each hands the code points of a NUL-terminated text to a sink
+// until the terminator or the first that does not fit (false).
+
+// A byte that does not start a well-formed sequence becomes '?' and
+// decoding goes on at the next byte. Never reads past the terminator.
+template <typename Sink> bool PutUtf8(const char* text, Sink& sink) {
     const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
     while (*p) {
-        unsigned char b = *p;
-        int extra = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : -1;
-        char32_t c = extra == 0 ? b : extra == 1 ? (b & 0x1F) : extra == 2 ? (b & 0x0F) : (b & 0x07);
-        bool ok = extra >= 0;
+        if (const size_t ascii = sink.PutAscii(p)) {
+            p += ascii;
+            continue;
+        }
+        const unsigned char b = *p;
+        if (b < 0x80) {   // no room left for it
+            if (!sink.Put(b)) return false;
+            ++p;
+            continue;
+        }
+        const int extra = (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : -1;
+        char32_t c = extra == 1 ? (b & 0x1F) : extra == 2 ? (b & 0x0F) : (b & 0x07);
+        bool ok = extra > 0;
         for (int i = 1; ok && i <= extra; ++i) {
             if ((p[i] & 0xC0) != 0x80) ok = false;
             else c = (c << 6) | (p[i] & 0x3F);
         }
         static const char32_t kSmallest[] = {0, 0x80, 0x800, 0x10000};
         if (ok && (c < kSmallest[extra] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))) ok = false;
-        if (!ok) {
-            out.push_back(kReplacement);
-            ++p;
-            continue;
-        }
-        out.push_back(c);
-        p += extra + 1;
+        if (!sink.Put(ok ? c : kReplacement)) return false;
+        p += ok ? extra + 1 : 1;
     }
-    return out;
+    return true;
 }
 
-std::u32string DecodeUtf16(const char16_t* text) {
-    std::u32string out;
+// A surrogate without its partner becomes '?'.
+template <typename Sink> bool PutUtf16(const char16_t* text, Sink& sink) {
     for (size_t i = 0; text[i]; ++i) {
+        if (const size_t ascii = sink.PutAscii(text + i)) {
+            i += ascii - 1;
+            continue;
+        }
         char32_t c = text[i];
         if (c >= 0xD800 && c <= 0xDBFF && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
             c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
@@ -50,79 +227,84 @@ std::u32string DecodeUtf16(const char16_t* text) {
         } else if (c >= 0xD800 && c <= 0xDFFF) {
             c = kReplacement;
         }
-        out.push_back(c);
+        if (!sink.Put(c)) return false;
     }
-    return out;
+    return true;
 }
 
-std::string EncodeUtf8(const std::u32string& text) {
-    std::string out;
-    for (char32_t c : text) {
-        if (c < 0x80) {
-            out.push_back(char(c));
-        } else if (c < 0x800) {
-            out.push_back(char(0xC0 | (c >> 6)));
-            out.push_back(char(0x80 | (c & 0x3F)));
-        } else if (c < 0x10000) {
-            out.push_back(char(0xE0 | (c >> 12)));
-            out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
-            out.push_back(char(0x80 | (c & 0x3F)));
-        } else {
-            out.push_back(char(0xF0 | (c >> 18)));
-            out.push_back(char(0x80 | ((c >> 12) & 0x3F)));
-            out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
-            out.push_back(char(0x80 | (c & 0x3F)));
+// ASCII as it stands; from any other byte on, pieces of the text through
+// iconv, as if it read the whole text at once: a character cut at a
+// piece's end waits for the next piece. A byte iconv cannot read becomes
+// '?' and decoding goes on at the next byte.
+template <typename Sink> bool PutCp932(const char* text, Sink& sink) {
+    const iconv_t cd = Converter(t_cp932.toCodePoints, "UTF-32LE", "CP932");
+    if (cd == kNoConverter) return false;
+    constexpr size_t kPiece = 1024;
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+    while (*p) {
+        if (const size_t ascii = sink.PutAscii(p)) {
+            p += ascii;
+            continue;
         }
-    }
-    return out;
-}
-
-std::u16string EncodeUtf16(const std::u32string& text) {
-    std::u16string out;
-    for (char32_t c : text) {
-        if (c < 0x10000) {
-            out.push_back(char16_t(c));
-        } else {
-            out.push_back(char16_t(0xD800 + ((c - 0x10000) >> 10)));
-            out.push_back(char16_t(0xDC00 + ((c - 0x10000) & 0x3FF)));
+        if (*p < 0x80) {   // no room left for it
+            if (!sink.Put(*p)) return false;
+            ++p;
+            continue;
         }
+        const size_t length = strnlen(reinterpret_cast<const char*>(p), kPiece);
+        const bool cut = p[length] != 0;
+        char* in = reinterpret_cast<char*>(const_cast<unsigned char*>(p));
+        size_t inLeft = length;
+        while (inLeft > 0) {
+            char32_t made[256];
+            char* out = reinterpret_cast<char*>(made);
+            size_t outLeft = sizeof made;
+            const bool stopped = iconv(cd, &in, &inLeft, &out, &outLeft) == size_t(-1);
+            const int error = errno;
+            for (size_t i = 0; i < (sizeof made - outLeft) / sizeof(char32_t); ++i)
+                if (!sink.Put(made[i])) return false;
+            if (!stopped) break;
+            if (error == E2BIG) continue;
+            if (error == EINVAL && cut) break;   // the rest of the character comes with the next piece
+            if (!sink.Put(kReplacement)) return false;
+            ++in;
+            --inLeft;
+        }
+        p = reinterpret_cast<const unsigned char*>(in);
     }
-    return out;
+    return true;
 }
 
-bool Decode(const void* src, int codePage, std::u32string& out) {
-    switch (codePage) {
-    case CODE_PAGE_CP932: out = DecodeUtf8(ConvertCp932ToUtf8(static_cast<const char*>(src)).c_str()); return true;
-    case CODE_PAGE_UTF8: out = DecodeUtf8(static_cast<const char*>(src)); return true;
-    case CODE_PAGE_UTF16: out = DecodeUtf16(static_cast<const char16_t*>(src)); return true;
-    default: return false;
+template <typename Sink> int Convert(const void* src, int srcCodePage, Sink sink) {
+    bool fits;
+    switch (srcCodePage) {
+    case CODE_PAGE_CP932: fits = PutCp932(static_cast<const char*>(src), sink); break;
+    case CODE_PAGE_UTF8: fits = PutUtf8(static_cast<const char*>(src), sink); break;
+    case CODE_PAGE_UTF16: fits = PutUtf16(static_cast<const char16_t*>(src), sink); break;
+    default: return -1;
     }
+    return fits ? sink.Finish() : -1;
 }
 
 }  // namespace
 
 int ConvertCharCode(const void* src, int srcCodePage, void* dest, size_t destBytes, int destCodePage) {
     if (!src || !dest) return -1;
-    std::u32string points;
-    if (!Decode(src, srcCodePage, points)) return -1;
-    if (destCodePage == CODE_PAGE_UTF16) {
-        std::u16string wide = EncodeUtf16(points);
-        size_t bytes = (wide.size() + 1) * sizeof(char16_t);
-        if (bytes > destBytes || bytes > size_t(INT32_MAX)) return -1;
-        std::memcpy(dest, wide.c_str(), bytes);
-        return int(bytes);
+    switch (destCodePage) {
+    case CODE_PAGE_UTF16: return Convert(src, srcCodePage, Utf16Sink(dest, destBytes));
+    case CODE_PAGE_UTF8: return Convert(src, srcCodePage, Utf8Sink(dest, destBytes));
+    case CODE_PAGE_CP932: return Convert(src, srcCodePage, Cp932Sink(dest, destBytes));
+    default: return -1;
     }
-    std::string narrow;
-    if (destCodePage == CODE_PAGE_UTF8) narrow = EncodeUtf8(points);
-    else if (destCodePage == CODE_PAGE_CP932) narrow = ConvertUtf8ToCp932(EncodeUtf8(points).c_str());
-    else return -1;
-    size_t bytes = narrow.size() + 1;
-    if (bytes > destBytes || bytes > size_t(INT32_MAX)) return -1;
-    std::memcpy(dest, narrow.c_str(), bytes);
-    return int(bytes);
 }
 
 std::string ConvertWideToUtf8(const char16_t* text) {
-    if (!text) return std::string();
-    return EncodeUtf8(DecodeUtf16(text));
+    std::string out;
+    if (!text) return out;
+    size_t units = 0;
+    while (text[units]) ++units;
+    out.resize(units * 3 + 1);   // a unit gives at most three bytes, a surrogate pair four
+    const int bytes = ConvertCharCode(text, CODE_PAGE_UTF16, out.data(), out.size(), CODE_PAGE_UTF8);
+    out.resize(bytes > 0 ? size_t(bytes) - 1 : 0);
+    return out;
 }

@@ -55,9 +55,12 @@ enum : int {
 
 // Converts the NUL-terminated text src (char or char16_t units by its code
 // page) into dest, which holds destBytes bytes. Returns the bytes written,
-// terminator included, or -1 (nothing written) when they do not fit or a
-// code page is unknown. Bytes that are not valid in the source encoding, and
-// characters the destination cannot hold, become '?'.
+// terminator included, or -1 when they do not fit or a code page is unknown.
+// It converts straight into dest and stops at the first character that does
+// not fit, so it reads no more of src than dest can take (a -1 may leave
+// part of the text in dest) and takes no memory that grows with the text.
+// Bytes that are not valid in the source encoding, and characters the
+// destination cannot hold, become '?'.
 int ConvertCharCode(const void* src, int srcCodePage, void* dest, size_t destBytes, int destCodePage);
 
 // UTF-16 text as UTF-8 (invalid units become '?'); for output and paths.

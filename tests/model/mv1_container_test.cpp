@@ -2,10 +2,12 @@
 // folder, the string table in both encodings, and loading through the kit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 
+#include "allocation_count.h"
 #include "kit_model.h"
 #include "kit_model_pose.h"   // GetModelBaseOfModel
 #include "reader_test_support.h"
@@ -91,6 +93,82 @@ TEST(Mv1Container, ReadsNamesInEitherEncoding) {
         EXPECT_EQ(std::string(m.base->Multibyte(m.base->frames[0].name)), "mixamorig:" + boneCp932)
             << int(c.encoding);
         EXPECT_EQ(Utf8(*m.base, m.base->frames[0].name), "mixamorig:" + boneUtf8) << int(c.encoding);
+    }
+}
+
+// A text in UTF-16 as the bytes ConvertCharCode writes, terminator included.
+std::string Utf16Bytes(const std::u16string& text) {
+    return std::string(reinterpret_cast<const char*>(text.c_str()), (text.size() + 1) * sizeof(char16_t));
+}
+
+// Names are converted straight into their room: a text is read only as far
+// as its room goes, the conversion takes no memory that grows with it, and a
+// text that does not fit is refused. Bytes a code page cannot read, and
+// characters it cannot hold, become one '?' each.
+TEST(Mv1Container, NamesConvertStraightIntoTheirRoom) {
+    const std::string kana = "\xE3\x83\x9C", kanaCp932 = "\x83\x7B";   // U+30DC
+    const std::string megabyte(1 << 20, 'A');
+    std::string kanaMegabyte, kanaCp932Megabyte;
+    for (int i = 0; i < (1 << 20) / 3; ++i) kanaMegabyte += kana;
+    for (int i = 0; i < (1 << 20) / 2; ++i) kanaCp932Megabyte += kanaCp932;
+    const std::u16string kanaWide(size_t((1 << 20) / 3), u'\u30DC');
+    struct Case {
+        const char* what;
+        std::string text;     // NUL-terminated when converted; UTF-16 texts as their bytes
+        int from, to;
+        size_t room;
+        std::string expected;   // the bytes written, terminator included; empty for -1
+    };
+    const Case cases[] = {
+        {"UTF-8 into a room that just holds it", "Hips", CODE_PAGE_UTF8, CODE_PAGE_UTF16, 10, Utf16Bytes(u"Hips")},
+        {"UTF-8 into a room a unit short", "Hips", CODE_PAGE_UTF8, CODE_PAGE_UTF16, 9, ""},
+        {"a byte that starts no UTF-8 character", "a\xFF" "b", CODE_PAGE_UTF8, CODE_PAGE_UTF16, 64, Utf16Bytes(u"a?b")},
+        {"a four-byte UTF-8 character", "\xF0\x9F\x98\x80", CODE_PAGE_UTF8, CODE_PAGE_UTF16, 64,
+         Utf16Bytes(u"\U0001F600")},
+        {"code page 932 to UTF-16", kanaCp932 + "A", CODE_PAGE_CP932, CODE_PAGE_UTF16, 64, Utf16Bytes(u"\u30DC" "A")},
+        {"code page 932 to UTF-8", kanaCp932 + "A", CODE_PAGE_CP932, CODE_PAGE_UTF8, 64, kana + "A" + '\0'},
+        {"a pair code page 932 cannot read", "\x81\xFF" "A", CODE_PAGE_CP932, CODE_PAGE_UTF16, 64,
+         Utf16Bytes(u"??A")},
+        {"UTF-16 to code page 932", Utf16Bytes(u"\u30DC" "A"), CODE_PAGE_UTF16, CODE_PAGE_CP932, 64,
+         kanaCp932 + "A" + '\0'},
+        {"a character code page 932 lacks", Utf16Bytes(u"a\U0001F600" "b"), CODE_PAGE_UTF16, CODE_PAGE_CP932, 64,
+         std::string("a?b") + '\0'},
+        {"a lone surrogate", Utf16Bytes(u"a\xD800"), CODE_PAGE_UTF16, CODE_PAGE_UTF8, 64, std::string("a?") + '\0'},
+        // Long texts: whole when they fit, refused at once when not.
+        {"a megabyte of UTF-8 that fits", megabyte, CODE_PAGE_UTF8, CODE_PAGE_UTF16, 2 * megabyte.size() + 2,
+         Utf16Bytes(std::u16string(megabyte.begin(), megabyte.end()))},
+        {"a megabyte of UTF-8 into 16 bytes", kanaMegabyte, CODE_PAGE_UTF8, CODE_PAGE_UTF16, 16, ""},
+        {"a megabyte of code page 932 that fits", kanaCp932Megabyte, CODE_PAGE_CP932, CODE_PAGE_UTF16,
+         kanaCp932Megabyte.size() + 2, Utf16Bytes(std::u16string(kanaCp932Megabyte.size() / 2, u'\u30DC'))},
+        {"a megabyte of UTF-16 into code page 932", Utf16Bytes(kanaWide), CODE_PAGE_UTF16, CODE_PAGE_CP932,
+         2 * kanaWide.size() + 1, [&] {
+             std::string out;
+             for (size_t i = 0; i < kanaWide.size(); ++i) out += kanaCp932;
+             return out + '\0';
+         }()},
+        {"a megabyte of UTF-16 into 16 bytes of code page 932", Utf16Bytes(kanaWide), CODE_PAGE_UTF16,
+         CODE_PAGE_CP932, 16, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string source = c.text;
+        source.append(2, '\0');   // both kinds of terminator
+        std::vector<char> room(c.room + 8, '#');
+        int written;
+        size_t taken;
+        {
+            AllocationCount count;
+            written = ConvertCharCode(source.data(), c.from, room.data(), c.room, c.to);
+            taken = count.Bytes();
+        }
+        EXPECT_EQ(taken, 0u) << "the conversion took memory of its own";
+        EXPECT_EQ(std::string(room.end() - 8, room.end()), "########") << "written past the room";
+        if (c.expected.empty()) {
+            EXPECT_EQ(written, -1);
+            continue;
+        }
+        EXPECT_EQ(written, int(c.expected.size()));
+        EXPECT_TRUE(written == int(c.expected.size()) && std::equal(c.expected.begin(), c.expected.end(), room.begin()));
     }
 }
 

@@ -207,6 +207,19 @@ const std::vector<MalformedCase>& Cases() {
              l.Put32(l.lights[0] + 8, l.Get32(l.frames[0] + 8));
          },
          "wide string area"},
+        {"a UTF-8 name that runs to the file's end", [](Mv1Builder& b) { b.encoding = 1; },
+         [](L& l) {
+             l.Put32(l.frames[0] + 8, Size(l) - l.stringTable);
+             l.image.insert(l.image.end(), {'F', 'a', 'r'});
+         },
+         "has no terminator inside the file"},
+        {"a UTF-8 name past the table, longer than the wide area holds", [](Mv1Builder& b) { b.encoding = 1; },
+         [](L& l) {   // its end lies far past where a name that fits would have ended
+             l.Put32(l.frames[0] + 8, Size(l) - l.stringTable);
+             l.image.insert(l.image.end(), 100000, 'A');
+             l.image.push_back(0);
+         },
+         "wide string area"},
         {"names overflow the multibyte area",
          [](Mv1Builder& b) {
              b.encoding = 1;
