@@ -3,6 +3,7 @@
 // with the game's options and again with every option on; a base that is
 // handed out is walked through all the indices and spans the reader
 // promises, so a broken promise reads outside a buffer and ASan says so.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -31,7 +32,23 @@ void Walk(const ModelBase& b) {
         for (int32_t i = 0; i < f.positionCount; ++i) sum += At(b.positions, f.firstPosition + i).x;
         for (int32_t i = 0; i < f.normalCount; ++i) sum += At(b.normals, f.firstNormal + i).normal.y;
         for (int32_t i = 0; i < f.shapeCount; ++i) sum += float(At(b.shapes, f.firstShape + i).meshCount);
+        // Used entries are followed as the drawing follows them: only to a skin bone.
+        for (int32_t i = 0; i < f.usedSkinBones.count; ++i) {
+            const int32_t bone = At(b.frameSkinBones, f.usedSkinBones.start + i);
+            if (bone >= 0 && size_t(bone) < b.skinBones.size()) sum += At(b.skinBones, bone).offsetMatrix[0];
+        }
         sum += f.inverseWorldMatrix.m[0][0];
+    }
+    for (const ModelSkinBone& bone : b.skinBones)
+        for (int32_t i = 0; i < bone.users.count; ++i) sum += float(At(b.skinBoneUsers, bone.users.start + i).frame);
+    // A layer count is any value: only the eight slots are read.
+    auto layers = [&sum](int32_t count, const std::array<MaterialLayer, kMaterialLayerSlots>& slots) {
+        for (int32_t i = 0; i < std::min(count, kMaterialLayerSlots); ++i) sum += float(slots.at(size_t(i)).texture);
+    };
+    for (const ModelMaterial& m : b.materials) {
+        layers(m.diffuseLayerCount, m.diffuseLayers);
+        layers(m.specularLayerCount, m.specularLayers);
+        layers(m.normalLayerCount, m.normalLayers);
     }
     for (const ModelMesh& m : b.meshes)
         for (int32_t i = 0; i < m.vertexCount; ++i) {

@@ -2,6 +2,8 @@
 // normals), and skin bones with the frames that use them.
 #include "mv1_read_context.h"
 
+#include <algorithm>
+
 namespace {
 
 // A change entry's table offset as a byte position in the base's copy of the
@@ -207,14 +209,16 @@ int Mv1ReadSkinBones(Mv1ReadContext& ctx) {
         bone.frame = im.I32(r + R::Frame);
         for (int i = 0; i < 12; ++i) bone.offsetMatrix[size_t(i)] = im.F32(r + R::OffsetMatrix + 4 * i);
         bone.offsetIsIdentity = im.I32(r + R::Identity);
-        bone.users.count = im.Count(r + R::UserCount);
+        bone.userCount = im.Count(r + R::UserCount);
+        // Only a bone that gives its slice lists users from the file; a bone
+        // without one, among bones that give theirs, lists none.
         uint32_t slice = im.U32(r + R::Users);
         if (slice == 0) continue;
         ctx.skinBoneUsersGiven = true;
-        if (bone.users.count == 0) continue;   // an empty run's start is never followed
+        if (bone.userCount == 0) continue;   // an empty run's start is never followed
         if (slice < h.skinBoneUserOffset || (uint64_t(slice) - h.skinBoneUserOffset) / 8 > uint64_t(INT32_MAX))
             return Mv1Fail(ctx, "skin bone %zu's users lie outside the skin-bone user array", k);
-        bone.users.start = int32_t((uint64_t(slice) - h.skinBoneUserOffset) / 8);
+        bone.users = AreaSpan{int32_t((uint64_t(slice) - h.skinBoneUserOffset) / 8), bone.userCount};
     }
     return 0;
 }
@@ -223,28 +227,29 @@ int Mv1ReadSkinBones(Mv1ReadContext& ctx) {
 // array as long as its user count, and the runs are filled from the frames:
 // every frame that lists a bone among its used skin bones is a user. A bone
 // with more users than it counted runs on into the next bone's run, as the
-// format fills them; only the array's end bounds it.
+// format fills them; only the writes are bounded by the array's end, so a
+// bone that gets no users may start past it.
 int Mv1WorkOutSkinBoneUsers(Mv1ReadContext& ctx) {
     ModelBase& b = *ctx.base;
     if (ctx.skinBoneUsersGiven) return 0;
     uint64_t next = 0;
-    for (size_t k = 0; k < b.skinBones.size(); ++k) {
-        ModelSkinBone& bone = b.skinBones[k];
-        bone.users.start = int32_t(next);
-        next += uint64_t(bone.users.count);
-        if (next > b.skinBoneUsers.size())
-            return Mv1Fail(ctx, "the skin bones count more users than the skin-bone user array holds");
-        bone.users.count = 0;
+    for (ModelSkinBone& bone : b.skinBones) {
+        // Counts past the int range start no run that a write could reach.
+        bone.users = AreaSpan{int32_t(std::min(next, uint64_t(INT32_MAX))), 0};
+        next += uint64_t(bone.userCount);
+        bone.userCount = 0;
     }
     for (size_t frame = 0; frame < b.frames.size(); ++frame) {
         const AreaSpan used = b.frames[frame].usedSkinBones;
         for (int32_t i = 0; i < used.count; ++i) {
-            ModelSkinBone& bone = b.skinBones[size_t(b.frameSkinBones[size_t(used.start + i)])];
-            size_t number = size_t(&bone - b.skinBones.data());
-            if (size_t(bone.users.start) + size_t(bone.users.count) >= b.skinBoneUsers.size())
-                return Mv1Fail(ctx, "skin bone %zu's users run past the skin-bone user array", number);
+            const int32_t number = b.frameSkinBones[size_t(used.start + i)];
+            if (number < 0 || size_t(number) >= b.skinBones.size())
+                return Mv1Fail(ctx, "frame %zu's used skin bone %d names no skin bone", frame, i);
+            ModelSkinBone& bone = b.skinBones[size_t(number)];
+            if (uint64_t(bone.users.start) + uint64_t(bone.users.count) >= b.skinBoneUsers.size())
+                return Mv1Fail(ctx, "skin bone %d's users run past the skin-bone user array", number);
             b.skinBoneUsers[size_t(bone.users.start + bone.users.count)] = SkinBoneUser{int32_t(frame), i};
-            ++bone.users.count;
+            bone.userCount = ++bone.users.count;
         }
     }
     return 0;

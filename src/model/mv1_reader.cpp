@@ -518,7 +518,7 @@ void AllocateModel(Mv1ReadContext& ctx, const Mv1Sizes& s) {
 
 // The arrays that are copied whole: change tables, the frame skin-bone
 // array (each offset turned into a skin-bone number) and the user array.
-int CopyTables(Mv1ReadContext& ctx) {
+void CopyTables(Mv1ReadContext& ctx) {
     const Mv1Image& im = ctx.image;
     const MV1FileHeader& h = ctx.header;
     ModelBase& b = *ctx.base;
@@ -527,12 +527,12 @@ int CopyTables(Mv1ReadContext& ctx) {
                                          h.drawMaterialChangeSize);
     b.matrixChangeTable.assign(im.data + (h.matrixChangeSize ? h.matrixChangeOffset : 0),
                                im.data + (h.matrixChangeSize ? h.matrixChangeOffset : 0) + h.matrixChangeSize);
+    // An entry is kept as the number it names, a skin bone or not: whoever
+    // follows one checks it (an entry no frame uses is never followed).
     for (int32_t i = 0; i < h.frameSkinBoneCount; ++i) {
-        uint32_t offset = im.U32(uint64_t(h.frameSkinBoneOffset) + 4 * uint64_t(i));
-        int64_t number = (int64_t(offset) - int64_t(h.firstSkinBone)) / MV1FileSkinBone::Stride;
-        if (offset < h.firstSkinBone || number >= h.skinBoneCount)
-            return Mv1Fail(ctx, "frame skin-bone entry %d names no skin bone (offset %u)", i, offset);
-        b.frameSkinBones[size_t(i)] = int32_t(number);
+        const uint32_t offset = im.U32(uint64_t(h.frameSkinBoneOffset) + 4 * uint64_t(i));
+        b.frameSkinBones[size_t(i)] =
+            offset >= h.firstSkinBone ? int32_t((offset - h.firstSkinBone) / MV1FileSkinBone::Stride) : -1;
     }
     for (int32_t i = 0; i < h.skinBoneUserCount; ++i) {
         uint64_t at = uint64_t(h.skinBoneUserOffset) + 8 * uint64_t(i);
@@ -542,7 +542,6 @@ int CopyTables(Mv1ReadContext& ctx) {
         std::memcpy(b.multibyteArea.data(), im.data + h.stringTableOffset, size_t(h.stringTableSize));
         b.multibyteFill = size_t(h.stringTableSize);
     }
-    return 0;
 }
 
 void KeepRequest(Mv1ReadContext& ctx) {
@@ -620,7 +619,7 @@ int ReadModel(Mv1ReadContext& ctx, const uint8_t* file, size_t size, std::vector
     ctx.base = GetModelBase(handle);
     AllocateModel(ctx, sizes);
     KeepRequest(ctx);
-    if (CopyTables(ctx) != 0) return -1;
+    CopyTables(ctx);
     if (RunPasses(ctx, kReadPasses, std::size(kReadPasses)) != 0) return -1;
     if (Mv1ValidateModel(ctx) != 0) return -1;
     if (RunPasses(ctx, kBuildPasses, std::size(kBuildPasses)) != 0) return -1;

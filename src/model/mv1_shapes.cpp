@@ -29,11 +29,12 @@ int Mv1ReadShapes(Mv1ReadContext& ctx) {
         const uint64_t r = ctx.chains.shapeMeshes[k];
         ModelShapeMesh& mesh = b.shapeMeshes[k];
         if (Mv1ResolveReference(ctx, im.U32(r + R::Mesh), MV1FileMesh::Index, "mesh", mesh.mesh) != 0) return -1;
-        mesh.vertexCount = int32_t(im.U32(r + R::VertexCount));
+        mesh.vertexCount = im.U32(r + R::VertexCount);
         const uint64_t first = im.U32(r + R::FirstVertex);
         if (first == 0) continue;
-        mesh.vertices = AreaSpan{int32_t(fill), mesh.vertexCount};
-        for (int32_t i = 0; i < mesh.vertexCount; ++i) {
+        // Stored vertices fit the header's int32 total (the counting pass).
+        mesh.vertices = AreaSpan{int32_t(fill), int32_t(mesh.vertexCount)};
+        for (int32_t i = 0; i < mesh.vertices.count; ++i) {
             namespace V = MV1FileShapeVertex;
             const uint64_t v = uint64_t(int64_t(first) + int64_t(i) * stride);
             b.shapeVertices[fill++] = ShapeVertex{im.I32(v + V::Vertex), im.Vector(v + V::Position),

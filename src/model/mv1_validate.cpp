@@ -22,22 +22,23 @@ bool VerticesFitFrame(const ModelBase& b, const ModelMesh& mesh, const ModelFram
     return true;
 }
 
+// A run [first, +count) of a list; an empty run's first is never followed.
+bool RunInside(int32_t first, int32_t count, size_t size) { return count == 0 || SpanInside(first, count, size); }
+
+// References that nothing follows are kept as the file names them, in range
+// or not: the top-level frames, child and sibling links, the skin-bone
+// record (+160) and the light of a frame, a skin bone's frame and the
+// entries of the skin-bone user array.
 int ValidateFrames(Mv1ReadContext& ctx) {
     const ModelBase& b = *ctx.base;
     const size_t n = b.frames.size();
-    if (!NoneOrInRange(b.firstTopLevelFrame, n) || !NoneOrInRange(b.lastTopLevelFrame, n))
-        return Mv1Fail(ctx, "the top-level frames name no frame");
     for (size_t k = 0; k < n; ++k) {
         const ModelFrame& f = b.frames[k];
         // Parents come before their children: the rest matrices are built in
         // list order, and no chain of parents can loop.
         if (f.parent != -1 && !InRange(f.parent, k))
             return Mv1Fail(ctx, "frame %zu's parent (%d) does not come before it", k, f.parent);
-        if (!NoneOrInRange(f.firstChild, n) || !NoneOrInRange(f.lastChild, n) || !NoneOrInRange(f.prevSibling, n) ||
-            !NoneOrInRange(f.nextSibling, n))
-            return Mv1Fail(ctx, "frame %zu links to a frame that does not exist", k);
-        if (f.meshCount == 0 ? !NoneOrInRange(f.firstMesh, b.meshes.size())
-                             : !SpanInside(f.firstMesh, f.meshCount, b.meshes.size()))
+        if (!RunInside(f.firstMesh, f.meshCount, b.meshes.size()))
             return Mv1Fail(ctx, "frame %zu's meshes lie outside the mesh list", k);
         // The face-normal pass reads and writes this frame's positions and
         // normals through the vertex indices of every mesh in its range; a
@@ -46,55 +47,21 @@ int ValidateFrames(Mv1ReadContext& ctx) {
             for (int32_t m = f.firstMesh; m < f.firstMesh + f.meshCount; ++m)
                 if (b.meshes[size_t(m)].frame != int32_t(k) && !VerticesFitFrame(b, b.meshes[size_t(m)], f))
                     return Mv1Fail(ctx, "frame %zu's mesh %d names a position or normal the frame does not have", k, m);
-        if (!NoneOrInRange(f.skinBoneRecord, b.skinBones.size()))
-            return Mv1Fail(ctx, "frame %zu names a skin bone that does not exist", k);
+        // Weight and list bone numbers past the frame's used skin bones, and
+        // used entries that name no skin bone, are kept: the drawing skips
+        // them.
         if (!SpanInside(f.usedSkinBones.start, f.usedSkinBones.count, b.frameSkinBones.size()))
             return Mv1Fail(ctx, "frame %zu's used skin bones lie outside the frame skin-bone array", k);
-        if (!NoneOrInRange(f.light, b.lights.size())) return Mv1Fail(ctx, "frame %zu names a light that does not exist", k);
-
-        // Weight pairs name positions in the frame's used skin bones.
-        const int m = f.maxBonesPerVertex;
-        if ((f.vertexFlags & FRAME_VERTEX_NO_WEIGHTS) || m == 0) continue;
-        for (int32_t i = 0; i < f.positionCount; ++i) {
-            const BoneWeight* pairs = b.weights.data() + size_t(f.firstWeight) + size_t(i) * size_t(m);
-            for (int j = 0; j < m && pairs[j].bone != -1; ++j)
-                if (pairs[j].bone >= f.usedSkinBones.count)
-                    return Mv1Fail(ctx, "frame %zu's position %d is weighted to bone %d of %d", k, i, pairs[j].bone,
-                                   f.usedSkinBones.count);
-        }
     }
     return 0;
 }
 
 int ValidateSkinBones(Mv1ReadContext& ctx) {
     const ModelBase& b = *ctx.base;
-    for (size_t k = 0; k < b.skinBones.size(); ++k) {
-        const ModelSkinBone& bone = b.skinBones[k];
-        if (!InRange(bone.frame, b.frames.size())) return Mv1Fail(ctx, "skin bone %zu names no frame (%d)", k, bone.frame);
-        if (!ctx.skinBoneUsersGiven) continue;   // worked out after this pass
-        if (!SpanInside(bone.users.start, bone.users.count, b.skinBoneUsers.size()))
+    if (!ctx.skinBoneUsersGiven) return 0;   // worked out after this pass, each write bounded
+    for (size_t k = 0; k < b.skinBones.size(); ++k)
+        if (!RunInside(b.skinBones[k].users.start, b.skinBones[k].users.count, b.skinBoneUsers.size()))
             return Mv1Fail(ctx, "skin bone %zu's users lie outside the skin-bone user array", k);
-        for (int32_t i = 0; i < bone.users.count; ++i) {
-            const SkinBoneUser& user = b.skinBoneUsers[size_t(bone.users.start + i)];
-            if (!InRange(user.frame, b.frames.size()) ||
-                !InRange(user.position, size_t(b.frames[size_t(user.frame)].usedSkinBones.count)))
-                return Mv1Fail(ctx, "skin bone %zu's user %d names no used skin bone of a frame", k, i);
-        }
-    }
-    return 0;
-}
-
-int ValidateMaterials(Mv1ReadContext& ctx) {
-    const ModelBase& b = *ctx.base;
-    // Layer and toon textures are kept as the file names them: whoever
-    // draws with one looks it up and falls back when it names no texture.
-    // Only the eight layer slots bound a group's count.
-    for (size_t k = 0; k < b.materials.size(); ++k) {
-        const ModelMaterial& m = b.materials[k];
-        for (int32_t count : {m.diffuseLayerCount, m.specularLayerCount, m.normalLayerCount})
-            if (count > kMaterialLayerSlots)
-                return Mv1Fail(ctx, "material %zu has %d layers in a group of %d", k, count, kMaterialLayerSlots);
-    }
     return 0;
 }
 
@@ -104,8 +71,7 @@ int ValidateMeshes(Mv1ReadContext& ctx) {
         const ModelMesh& m = b.meshes[k];
         if (!NoneOrInRange(m.frame, b.frames.size()) || !NoneOrInRange(m.material, b.materials.size()))
             return Mv1Fail(ctx, "mesh %zu names a frame or material that does not exist", k);
-        if (m.triangleListCount == 0 ? !NoneOrInRange(m.firstTriangleList, b.triangleLists.size())
-                                     : !SpanInside(m.firstTriangleList, m.triangleListCount, b.triangleLists.size()))
+        if (!RunInside(m.firstTriangleList, m.triangleListCount, b.triangleLists.size()))
             return Mv1Fail(ctx, "mesh %zu's triangle lists lie outside the list of lists", k);
         if (m.vertexCount == 0) continue;
         if (m.frame < 0) return Mv1Fail(ctx, "mesh %zu has vertices but no frame", k);
@@ -137,11 +103,6 @@ int ValidateTriangleLists(Mv1ReadContext& ctx) {
             if (b.vertexNumbers[size_t(l.firstVertexNumber + i)] >= uint32_t(mesh.vertexCount))
                 return Mv1Fail(ctx, "triangle list %zu's vertex number %d is not below its mesh's vertex count %d", k, i,
                                mesh.vertexCount);
-        const int32_t usedBones = mesh.frame >= 0 ? b.frames[size_t(mesh.frame)].usedSkinBones.count : 0;
-        for (int32_t i = 0; i < l.bones.count; ++i)
-            if (b.listBones[size_t(l.bones.start + i)] >= usedBones)
-                return Mv1Fail(ctx, "triangle list %zu names bone %u of %d", k, b.listBones[size_t(l.bones.start + i)],
-                               usedBones);
         triangles[size_t(l.mesh)] += l.indexCount / 3;
     }
     for (size_t m = 0; m < b.meshes.size(); ++m)
@@ -150,9 +111,6 @@ int ValidateTriangleLists(Mv1ReadContext& ctx) {
                            static_cast<long long>(triangles[m]), b.meshes[m].faceCapacity);
     return 0;
 }
-
-// A run [first, +count) of a list; an empty run's first is never followed.
-bool RunInside(int32_t first, int32_t count, size_t size) { return count == 0 || SpanInside(first, count, size); }
 
 int ValidateShapes(Mv1ReadContext& ctx) {
     const ModelBase& b = *ctx.base;
@@ -196,13 +154,12 @@ int ValidateAnimations(Mv1ReadContext& ctx) {
         if (!RunInside(a.firstKeySet, a.keySetCount, b.keySets.size()))
             return Mv1Fail(ctx, "animation %zu's key sets lie outside the key-set list", n);
     }
+    // A set plays the animations of its run, whichever set each of them
+    // names (each fills the table under its own set).
     for (size_t k = 0; k < b.animSets.size(); ++k) {
         const ModelAnimSet& set = b.animSets[k];
         if (!RunInside(set.firstAnim, set.animCount, b.anims.size()))
             return Mv1Fail(ctx, "animation set %zu's animations lie outside the animation list", k);
-        for (int32_t i = 0; i < set.animCount; ++i)
-            if (b.anims[size_t(set.firstAnim + i)].set != int32_t(k))
-                return Mv1Fail(ctx, "animation set %zu's animation %d belongs to another set", k, set.firstAnim + i);
     }
     return 0;
 }
@@ -210,7 +167,7 @@ int ValidateAnimations(Mv1ReadContext& ctx) {
 }  // namespace
 
 int Mv1ValidateModel(Mv1ReadContext& ctx) {
-    if (ValidateFrames(ctx) || ValidateSkinBones(ctx) || ValidateMaterials(ctx) || ValidateMeshes(ctx) ||
+    if (ValidateFrames(ctx) || ValidateSkinBones(ctx) || ValidateMeshes(ctx) ||
         ValidateTriangleLists(ctx) || ValidateShapes(ctx) || ValidateAnimations(ctx)) {
         ctx.error = "validation: " + ctx.error;
         return -1;

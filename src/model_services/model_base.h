@@ -7,20 +7,30 @@
 // The MV1 reader (src/model) fills it and checks every index and span before
 // it hands the base out; code that reads a finished base may rely on:
 // - every count of records or entries is 0 or more (the file's negative
-//   counts read as 0);
-// - frames: parent < own index (parents come first), child/sibling/light/
-//   skin-bone indices in range, a frame's meshes [firstMesh, +meshCount) in
-//   range (a mesh may hang from another frame; when normals are made, its
-//   vertices name positions and normals of this frame too), its spans lie
-//   inside positions/weights/normals/frameSkinBones;
+//   counts read as 0); the start of an empty run is never to be followed;
+// - frames: parent < own index (parents come first), a frame's meshes
+//   [firstMesh, +meshCount) in range (a mesh may hang from another frame;
+//   when normals are made, its vertices name positions and normals of this
+//   frame too), its spans lie inside positions/weights/normals/frameSkinBones;
+// - references that nothing follows are kept as the file names them, in
+//   range or not: the top-level frames, a frame's child and sibling links,
+//   skinBoneRecord and light, a skin bone's frame, the skin-bone users'
+//   entries. Whoever follows one checks it;
+// - skin bones: frameSkinBones entries are the skin-bone numbers the file
+//   names (-1 for an offset before the first bone), and weights and lists
+//   may name any position among a frame's used skin bones: whoever follows
+//   one to a skin bone checks it. A bone's users [start, +count) lie inside
+//   skinBoneUsers; a bone the file gives no list of users has none;
 // - meshes: frame and material in range or -1, triangle lists
 //   [firstTriangleList, +triangleListCount) in range, every vertex's
 //   position and normal index below its frame's counts;
 // - triangle lists: mesh in range, indices below vertexCount, vertex
-//   numbers below the mesh's vertexCount, bone numbers below the frame's
-//   used skin bones, and no mesh's lists hold more triangles than its faces;
-// - materials: layer counts at most 8; layer and toon texture positions as
-//   the file gives them (who uses one looks it up with TextureAt);
+//   numbers below the mesh's vertexCount, and no mesh's lists hold more
+//   triangles than its faces;
+// - materials: layer counts as the file gives them, any value (whoever
+//   reads layers reads at most the eight slots, and none for a count of 0 or
+//   less); layer and toon texture positions as the file gives them (who
+//   uses one looks it up with TextureAt);
 // - textureList: every entry names one of textures;
 // - shapes: frame in range or -1, shape meshes [firstMesh, +meshCount) in
 //   range, a frame's shapes [firstShape, +shapeCount) in range, every shape
@@ -28,7 +38,8 @@
 // - physics: rigid-body frames and joint bodies in range or -1;
 // - animations: every anim names a set and a frame in range, its key sets
 //   [firstKeySet, +keySetCount) lie in keySets and every key set's times
-//   and values in keyData; a set's anims [firstAnim, +animCount) are its own.
+//   and values in keyData; a set's anims [firstAnim, +animCount) lie in
+//   anims (an anim in a set's run may name another set).
 // After reading, the base is completed: every frame's rest matrices
 // (ModelFrame "Completed data"), every mesh's semiTransparent, the
 // triangle-list vertex buffers (ListVertex layouts) and outline indices.
@@ -90,7 +101,7 @@ enum : uint16_t {
 };
 
 struct BoneWeight {
-    int32_t bone = 0;       // position in the frame's used skin bones; -1 ends the list
+    int32_t bone = 0;       // position in the frame's used skin bones (as the file gives it); -1 ends the list
     float weight = 0.0f;
 };
 
@@ -120,10 +131,10 @@ struct ModelFrame {
     int32_t listVertexCount = 0;      // as the file gives it
     int32_t firstMesh = -1;
     int32_t meshCount = 0;
-    int32_t skinBoneRecord = -1;      // a skin bone, kept as read with its count
+    int32_t skinBoneRecord = -1;      // a skin bone's number, kept as read with its count (unchecked)
     int32_t skinBoneRecordCount = 0;
     AreaSpan usedSkinBones;           // into frameSkinBones: the bones its vertices use
-    int32_t light = -1;
+    int32_t light = -1;               // a light's number, as read (unchecked)
     uint16_t vertexFlags = 0;
     int32_t maxBonesPerVertex = 0;    // m: weight pairs per position
     float smoothingAngle = 0.0f;
@@ -156,6 +167,8 @@ struct ModelMaterial {
     ModelString name;
     FloatColor diffuse{0, 0, 0, 0}, ambient{0, 0, 0, 0}, specular{0, 0, 0, 0}, emissive{0, 0, 0, 0};
     float power = 0.0f;
+    // Each group's count as the file gives it, any value; only the eight
+    // slots are stored, so a count above eight still reads eight layers.
     int32_t diffuseLayerCount = 0;
     std::array<MaterialLayer, kMaterialLayerSlots> diffuseLayers{};
     int32_t specularLayerCount = 0;
@@ -323,10 +336,11 @@ struct SkinBoneUser {
 };
 
 struct ModelSkinBone {
-    int32_t frame = -1;               // the frame that is the bone
+    int32_t frame = -1;               // the frame that is the bone, as read (unchecked)
     std::array<float, 12> offsetMatrix{};   // 4 x 3, row-vector form: axes, then translation
     int32_t offsetIsIdentity = 0;
-    AreaSpan users;                   // into skinBoneUsers
+    int32_t userCount = 0;            // as the file counts them (worked out: as found)
+    AreaSpan users;                   // into skinBoneUsers; empty when the file gives the bone no list
 };
 
 // Shapes (morph targets): a shape of a frame moves chosen vertices of its
@@ -340,7 +354,7 @@ struct ModelShape {
 
 struct ModelShapeMesh {
     int32_t mesh = -1;
-    int32_t vertexCount = 0;          // as the file counts them
+    uint32_t vertexCount = 0;         // as the file counts them
     AreaSpan vertices;                // into shapeVertices; empty when the file stores none
 };
 

@@ -145,9 +145,6 @@ const std::vector<MalformedCase>& Cases() {
         {"mesh material names no material", Keep, [](L& l) { l.Put32(l.meshes[0] + 16, l.frames[1]); },
          "names a frame or material that does not exist"},
         {"list names no mesh", Keep, [](L& l) { l.Put32(l.lists[0] + 12, 0); }, "triangle list 0 names no mesh"},
-        {"light reference to a missing light", Keep, [](L& l) { l.Put32(l.frames[0] + 172, l.frames[1]); },
-         "names a light that does not exist"},
-        {"skin bone names no frame", Keep, [](L& l) { l.Put32(l.skinBones[0] + 12, 2); }, "skin bone 0 names no frame"},
         {"a frame's meshes name another frame's positions while normals are made", Keep,
          [](L& l) {
              l.Put32(l.frames[0] + 148, 1);
@@ -163,9 +160,10 @@ const std::vector<MalformedCase>& Cases() {
          "used skin bones lie outside the frame skin-bone array"},
         {"skin-bone users past the array", Keep, [](L& l) { l.Put32(l.skinBones[0] + 68, 2); },
          "users lie outside the skin-bone user array"},
-        {"skin-bone user names no used bone", Keep, [](L& l) { l.Put32(l.userArray + 4, 1); }, "names no used skin bone"},
-        {"frame skin-bone entry names no bone", Keep, [](L& l) { l.Put32(l.frameSkinBoneArray, l.skinBones[0] + 84); },
-         "frame skin-bone entry 0 names no skin bone"},
+        {"a used frame skin-bone entry that names no skin bone while users are worked out",
+         [](Mv1Builder& b) { b.skinBones[0].usersGiven = false; },
+         [](L& l) { l.Put32(l.frameSkinBoneArray, l.skinBones[0] + 84); },
+         "frame 1's used skin bone 0 names no skin bone"},
         {"change entry past its table", Keep, [](L& l) { l.Put32(l.frames[1] + 16 + 12, 3); },
          "change entry lies outside the draw-material change table"},
         {"worked-out users beyond the user count",
@@ -237,14 +235,11 @@ const std::vector<MalformedCase>& Cases() {
          "index 2 is not below its vertex count 3"},
         {"vertex number not below the mesh's count", [](Mv1Builder& b) { b.lists[2].vertexNumbers = {0, 1, 3}; },
          Leave, "vertex number 2 is not below its mesh's vertex count 3"},
-        {"list bone not among the frame's", [](Mv1Builder& b) { b.lists[1].bones = {1}; }, Leave, "names bone 1 of 1"},
         {"position index outside the frame", Keep, [](L& l) { l.Put16(l.meshStreams[0] + 2, 3); },
          "names position 3 of 3"},
         {"normal index outside the frame", Keep, [](L& l) { l.Put16(l.meshStreams[0] + 6 + 4, 7); },
          "names normal 7 of 3"},
         {"more triangles than faces", Keep, [](L& l) { l.Put32(l.meshes[0] + 68, 3); }, "more than its 3 faces"},
-        {"weight names no used bone", Keep, [](L& l) { l.Put8(l.frameData[1] + 36 + 2, 1); }, "weighted to bone 1 of 1"},
-        {"too many layers", Keep, [](L& l) { l.Put32(l.materials[0] + 88, 9); }, "has 9 layers"},
         // Negative counts
         // A negative count counts none: what then names those entries is refused.
         {"negative position count", Keep, [](L& l) { l.Put32(l.frames[1] + 188, 0xFFFFFFFEu); },
@@ -309,9 +304,6 @@ const std::vector<MalformedCase>& Cases() {
         {"animations outside the file", Keep, [](L& l) { l.Put32(H::AnimCount, 5000); }, "the animations lie outside"},
         {"a set's animations past the list", Keep, [](L& l) { l.Put32(l.animSets[0] + 20, 3); },
          "animation set 0's animations lie outside"},
-        {"a set's animation belongs to another set",
-         [](Mv1Builder& b) { b.animSets.push_back(b.animSets[0]); }, [](L& l) { l.Put32(l.anims[1] + 4, l.animSets[1]); },
-         "animation set 0's animation 1 belongs to another set"},
         {"an animation set carries another index", Keep, [](L& l) { l.Put32(l.animSets[0] + 12, 4); },
          "animation set 0 carries the index 4"},
         // Shapes (a reference to offset 4 or 12 reads the header's change
@@ -367,22 +359,32 @@ TEST(Mv1Malformed, TheRichModelItselfIsValid) {
 }
 
 // Files the format accepts, however odd, that a reader guarding its reads
-// might be tempted to refuse: each loads and reads as the file says.
-TEST(Mv1Malformed, OddButSoundFilesLoad) {
-    struct Case {
-        const char* what;
-        std::function<void(Mv1Builder&)> change;
-        std::function<void(Mv1Layout&)> patch;
-        std::function<void(const ModelBase&)> check;
-    };
-    // Appends bytes to the image and returns where they start.
-    auto append = [](L& l, const std::vector<uint8_t>& bytes) {
-        const uint32_t at = Size(l);
-        l.image.insert(l.image.end(), bytes.begin(), bytes.end());
-        return at;
-    };
-    auto twoShapeVertices = [](Mv1Builder& b) { b.shapes[0].meshes[0].vertices.push_back({1, {0, 1, 0}, {0, 0, 0}}); };
-    const Case cases[] = {
+// might be tempted to refuse: each loads and reads as the file says, and
+// mv1dump prints it (dumped: a piece of what it prints, when given).
+struct SoundCase {
+    const char* what;
+    std::function<void(Mv1Builder&)> change;
+    std::function<void(Mv1Layout&)> patch;
+    std::function<void(const ModelBase&)> check;
+    const char* dumped = nullptr;
+};
+
+// Appends bytes to the image and returns where they start.
+uint32_t Append(L& l, const std::vector<uint8_t>& bytes) {
+    const uint32_t at = Size(l);
+    l.image.insert(l.image.end(), bytes.begin(), bytes.end());
+    return at;
+}
+
+// A record appended to the image whose index reads as 7 both where named
+// records keep theirs (+12) and unnamed ones (+8): a reference to it names
+// record 7, which the rich model does not have.
+uint32_t AppendRecordSeven(L& l) { return Append(l, {0, 0, 0, 0, 0, 0, 0, 0, 7, 0, 0, 0, 7, 0, 0, 0}); }
+
+void TwoShapeVertices(Mv1Builder& b) { b.shapes[0].meshes[0].vertices.push_back({1, {0, 1, 0}, {0, 0, 0}}); }
+
+const std::vector<SoundCase>& SoundCases() {
+    static const std::vector<SoundCase> cases = {
         {"a frame's mesh range names another frame's mesh", Keep,
          [](L& l) {
              l.Put32(l.frames[0] + 148, 1);
@@ -427,9 +429,9 @@ TEST(Mv1Malformed, OddButSoundFilesLoad) {
              EXPECT_EQ(std::count(b.textureList.begin(), b.textureList.end(), 0), 3000000);
          }},
         {"a texture record whose unread UV scale lies past the file", Keep,
-         [&](L& l) {
+         [](L& l) {
              std::vector<uint8_t> record(l.image.begin() + l.textures[0], l.image.begin() + l.textures[0] + 53);
-             l.Put32(72, append(l, record));
+             l.Put32(72, Append(l, record));
          },
          [](const ModelBase& b) { EXPECT_EQ(Utf8(b, b.textures[0].name), "Tex"); }},
         {"layer and toon textures that name no texture", Keep,
@@ -442,10 +444,10 @@ TEST(Mv1Malformed, OddButSoundFilesLoad) {
              EXPECT_EQ(b.materials[0].toonTexture3, 1);
          }},
         {"a toon block of 45 bytes at the file's end, without sphere map", Keep,
-         [&](L& l) {
+         [](L& l) {
              std::vector<uint8_t> toon(45, 0);
              toon[0] = 2;
-             l.Put32(l.materials[0] + 712, append(l, toon));
+             l.Put32(l.materials[0] + 712, Append(l, toon));
          },
          [](const ModelBase& b) {
              EXPECT_EQ(b.materials[0].toonType, 2);
@@ -506,13 +508,13 @@ TEST(Mv1Malformed, OddButSoundFilesLoad) {
              EXPECT_EQ(b.shapeBufferSizes[0], -1);
              EXPECT_EQ(b.shapeBufferSizes[3], 0x7FFFFFFF);
          }},
-        {"shape vertices at stride 0", twoShapeVertices, [](L& l) { l.Put32(l.shapeSection + 44, 0); },
+        {"shape vertices at stride 0", TwoShapeVertices, [](L& l) { l.Put32(l.shapeSection + 44, 0); },
          [](const ModelBase& b) {
              ASSERT_EQ(b.shapeVertices.size(), 2u);
              EXPECT_EQ(b.shapeVertices[0].vertex, 2);
              EXPECT_EQ(b.shapeVertices[1].vertex, 2);
          }},
-        {"shape vertices at stride -28", twoShapeVertices,
+        {"shape vertices at stride -28", TwoShapeVertices,
          [](L& l) {
              l.Put32(l.shapeMeshes[0] + 24, l.shapeVertices[0] + 28);
              l.Put32(l.shapeSection + 44, uint32_t(-28));
@@ -523,17 +525,142 @@ TEST(Mv1Malformed, OddButSoundFilesLoad) {
              EXPECT_EQ(b.shapeVertices[1].vertex, 2);
          }},
         {"a UTF-8 name beyond the string table", [](Mv1Builder& b) { b.encoding = 1; },
-         [&](L& l) { l.Put32(l.frames[0] + 8, append(l, {'F', 'a', 'r', 0}) - l.stringTable); },
+         [](L& l) { l.Put32(l.frames[0] + 8, Append(l, {'F', 'a', 'r', 0}) - l.stringTable); },
          [](const ModelBase& b) { EXPECT_EQ(Utf8(b, b.frames[0].name), "Far"); }},
+        // References nothing follows are kept, in range or not.
+        {"references nothing follows that name no record", Keep,
+         [](L& l) {
+             const uint32_t seven = AppendRecordSeven(l);
+             for (uint32_t field : {44, 48}) l.Put32(field, seven);   // the top-level frames
+             for (uint32_t field : {60, 64, 68, 72, 160, 172}) l.Put32(l.frames[0] + field, seven);
+             l.Put32(l.skinBones[0] + 12, 9);   // the bone's frame
+             l.Put32(l.userArray, 5);            // its user's frame and position
+             l.Put32(l.userArray + 4, 3);
+         },
+         [](const ModelBase& b) {
+             EXPECT_EQ(b.firstTopLevelFrame, 7);
+             EXPECT_EQ(b.lastTopLevelFrame, 7);
+             const ModelFrame& f = b.frames[0];
+             for (int32_t link : {f.firstChild, f.lastChild, f.prevSibling, f.nextSibling, f.skinBoneRecord, f.light})
+                 EXPECT_EQ(link, 7);
+             EXPECT_EQ(b.skinBones[0].frame, 9);
+             EXPECT_EQ(b.skinBoneUsers[0].frame, 5);
+             EXPECT_EQ(b.skinBoneUsers[0].position, 3);
+         }},
+        {"empty runs whose first reference names no record", Keep,
+         [](L& l) {
+             const uint32_t seven = AppendRecordSeven(l);
+             l.Put32(l.frames[0] + 152, seven);   // the root has no meshes
+             l.Put32(l.meshes[0] + 48, 0);
+             l.Put32(l.meshes[0] + 52, seven);
+         },
+         [](const ModelBase& b) {
+             EXPECT_EQ(b.frames[0].meshCount, 0);
+             EXPECT_EQ(b.frames[0].firstMesh, 7);
+             EXPECT_EQ(b.meshes[0].triangleListCount, 0);
+             EXPECT_EQ(b.meshes[0].firstTriangleList, 7);
+         }},
+        // Skin bones and the numbers that name them.
+        {"given users: a bone that gives no list of its own lists none",
+         [](Mv1Builder& b) {
+             SkinBoneSpec listless;
+             listless.usersGiven = false;
+             listless.userCount = 1;
+             b.skinBones.push_back(listless);
+         },
+         Leave,
+         [](const ModelBase& b) {
+             EXPECT_EQ(b.skinBones[1].userCount, 1);
+             EXPECT_EQ(b.skinBones[1].users.count, 0) << "it must not list bone 0's users";
+             EXPECT_EQ(b.skinBones[0].users.count, 1);
+         },
+         "\"skin_bones\":[{\"frame\":0,\"users\":[[1,0]]},{\"frame\":0,\"users\":[]}]"},
+        {"worked-out user counts that sum past the user array",
+         [](Mv1Builder& b) {
+             b.skinBones.resize(3);
+             for (SkinBoneSpec& bone : b.skinBones) {
+                 bone.usersGiven = false;
+                 bone.userCount = 1;
+             }
+             b.skinBones[2].userCount = 0;
+         },
+         [](L& l) { l.Put32(l.skinBones[1] + 68, 5); },   // two entries, counts of 1 + 5
+         [](const ModelBase& b) {
+             ASSERT_EQ(b.skinBoneUsers.size(), 2u);
+             EXPECT_EQ(b.skinBones[0].users.count, 1);
+             EXPECT_EQ(b.skinBoneUsers[0].frame, 1);
+             EXPECT_EQ(b.skinBones[1].users.start, 1);
+             EXPECT_EQ(b.skinBones[1].userCount, 0);
+             EXPECT_EQ(b.skinBones[2].users.start, 6) << "a bone without users may start past the array";
+             EXPECT_EQ(b.skinBones[2].users.count, 0);
+         }},
+        {"weight and list bone numbers past the frame's used skin bones",
+         [](Mv1Builder& b) { b.lists[1].bones = {1}; },
+         [](L& l) { l.Put8(l.frameData[1] + 36 + 2, 1); },   // position 1's bone
+         [](const ModelBase& b) {
+             const ModelFrame& child = b.frames[1];
+             EXPECT_EQ(b.weights[size_t(child.firstWeight + 1)].bone, 1);
+             EXPECT_EQ(b.listBones[size_t(b.triangleLists[1].bones.start)], 1);
+         }},
+        {"frame skin-bone entries that name no skin bone",
+         [](Mv1Builder& b) { b.frames[0].usedSkinBones = {0, 0}; },
+         [](L& l) {
+             l.Put32(l.frames[0] + 164, 0);   // the root's two entries are used by no frame
+             l.Put32(l.frameSkinBoneArray, l.skinBones[0] + 84);
+             l.Put32(l.frameSkinBoneArray + 4, l.skinBones[0] - 4);
+             l.Put32(l.frameSkinBoneArray + 8, l.skinBones[0] + 3 * 84);   // the child's, while users are given
+         },
+         [](const ModelBase& b) {
+             EXPECT_EQ(b.frameSkinBones, (std::vector<int32_t>{1, -1, 3}));
+             EXPECT_EQ(b.frames[1].usedSkinBones.start, 2);
+         }},
+        // Counts taken as stored.
+        {"layer counts above eight and below zero", Keep,
+         [](L& l) {
+             l.Put32(l.materials[0] + 88, 9);
+             l.Put32(l.materials[0] + 284, uint32_t(-3));
+         },
+         [](const ModelBase& b) {
+             EXPECT_EQ(b.materials[0].diffuseLayerCount, 9);
+             EXPECT_EQ(b.materials[0].specularLayerCount, -3);
+         },
+         "\"diffuse_textures\":[0,0,0,0,0,0,0,0],"},
+        {"a shape mesh of 2^31 vertices that stores none", Keep,
+         [](L& l) {
+             l.Put32(l.shapeMeshes[0] + 20, 0x80000000u);
+             l.Put32(l.shapeMeshes[0] + 24, 0);
+         },
+         [](const ModelBase& b) {
+             EXPECT_EQ(uint64_t(b.shapeMeshes[0].vertexCount), uint64_t(1) << 31) << "an unsigned count";
+             EXPECT_EQ(b.shapeMeshes[0].vertices.count, 0);
+         },
+         "\"vertex_count\":2147483648"},
+        // Animations.
+        {"an animation in a set's run that names another set",
+         [](Mv1Builder& b) { b.animSets.push_back(b.animSets[0]); },
+         [](L& l) { l.Put32(l.anims[1] + 4, l.animSets[1]); },
+         [](const ModelBase& b) {
+             EXPECT_EQ(b.animSets[0].firstAnim, 0);
+             EXPECT_EQ(b.animSets[0].animCount, 2);
+             EXPECT_EQ(b.anims[1].set, 1);
+         }},
     };
-    for (const Case& c : cases) {
+    return cases;
+}
+
+Mv1Layout MakeSoundCase(const SoundCase& c) {
+    Mv1Builder b = MakeRichModel();
+    c.change(b);
+    Mv1Layout layout = b.Build();
+    c.patch(layout);
+    return layout;
+}
+
+TEST(Mv1Malformed, OddButSoundFilesLoad) {
+    for (const SoundCase& c : SoundCases()) {
         SCOPED_TRACE(c.what);
-        Mv1Builder b = MakeRichModel();
-        c.change(b);
-        Mv1Layout layout = b.Build();
-        c.patch(layout);
         ReadModel m;
-        Read(layout.File(), m);
+        Read(MakeSoundCase(c).File(), m);
         ASSERT_TRUE(m.ok()) << m.error;
         c.check(*m.base);
     }
@@ -619,8 +746,8 @@ TEST(Mv1Malformed, KeysThatNoBytesBackKeepTheirCount) {
 
 #ifdef MV1DUMP_PATH
 // The tool that inspects model files says no, with exit code 1, to every
-// malformed file, and prints the valid ones.
-TEST(Mv1Malformed, Mv1dumpExitsWithOneForEveryMalformedFile) {
+// malformed file, and prints the valid ones, odd ones included.
+TEST(Mv1Malformed, Mv1dumpSaysNoToMalformedFilesAndPrintsSoundOnes) {
     // One folder per run: test runs in other build folders may go at the same time.
     std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("vorlix_mv1dump_malformed_" + std::to_string(getpid()));
@@ -651,6 +778,12 @@ TEST(Mv1Malformed, Mv1dumpExitsWithOneForEveryMalformedFile) {
     EXPECT_NE(json.find("\"shapes\":[{\"name\":\"Shape\",\"frame\":1,\"meshes\":[{\"mesh\":0,\"vertex_count\":1}]}]"),
               std::string::npos);
     EXPECT_NE(json.find("\"joints\":[{\"name\":\"Joint\",\"bodies\":[0,1]}]"), std::string::npos);
+    for (const SoundCase& c : SoundCases()) {
+        EXPECT_EQ(run(MakeSoundCase(c).File()), 0) << c.what;
+        if (c.dumped) {
+            EXPECT_NE(output().find(c.dumped), std::string::npos) << c.what;
+        }
+    }
     std::filesystem::remove_all(dir);
 }
 #endif

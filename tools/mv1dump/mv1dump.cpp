@@ -9,6 +9,7 @@
 // expanded as start + k x step) and the key's floats. A key set that stores
 // nothing per key (uniform times, a key type without values) is printed as
 // its "key_count", "start" and "step".
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -188,7 +189,8 @@ void DumpMaterials(Json& j, const ModelBase& base) {
         j.Key("blend_param"), j.Number(m.blendParam);
         j.Key("diffuse_textures");
         j.Open('[');
-        for (int32_t i = 0; i < m.diffuseLayerCount; ++i) j.Number(m.diffuseLayers[size_t(i)].texture);
+        for (int32_t i = 0; i < std::min(m.diffuseLayerCount, kMaterialLayerSlots); ++i)
+            j.Number(m.diffuseLayers[size_t(i)].texture);
         j.Close(']');
         j.Key("normal_map_count"), j.Number(m.normalLayerCount);
         j.Key("toon_type"), j.Number(m.toonType);
@@ -357,7 +359,7 @@ void DumpShapesAndPhysics(Json& j, const ModelBase& base) {
             const ModelShapeMesh& m = base.shapeMeshes[size_t(shape.firstMesh + i)];
             j.Open('{');
             j.Key("mesh"), j.Number(m.mesh);
-            j.Key("vertex_count"), j.Number(m.vertexCount);
+            j.Key("vertex_count"), j.Count(m.vertexCount);
             j.Close('}');
         }
         j.Close(']');
