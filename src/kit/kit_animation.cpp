@@ -2,6 +2,7 @@
 // weighted blend of animated frames.
 #include "kit_animation.h"
 #include "kit_math.h"
+#include "kit_test.h"         // KitAnimationWork
 #include "model_services.h"   // MakeFrameRestMatrix, ModelFrame
 
 #include <algorithm>
@@ -166,6 +167,16 @@ FrameParts DecomposeFrameMatrix(const Matrix4& m) {
     return parts;
 }
 
+Matrix4 MultiplyAffine(const Matrix4& a, const Matrix4& b) {
+    Matrix4 r;
+    for (int i = 0; i < 4; ++i) {
+        for (int j = 0; j < 3; ++j)
+            r.m[i][j] = a.m[i][0] * b.m[0][j] + a.m[i][1] * b.m[1][j] + a.m[i][2] * b.m[2][j] + (i == 3 ? b.m[3][j] : 0.0f);
+        r.m[i][3] = i == 3 ? 1.0f : 0.0f;
+    }
+    return r;
+}
+
 FrameRest MakeFrameRest(const ModelFrame& frame) {
     FrameRest rest;
     rest.local = MakeFrameRestMatrix(frame, nullptr);
@@ -187,6 +198,24 @@ FrameRest MakeFrameRest(const ModelFrame& frame) {
 }
 
 // Key sets -------------------------------------------------------------------
+
+bool KeySetGivesTrack(const ModelKeySet& keys) {
+    return keys.dataType != ANIM_SHAPE_WEIGHT && keys.keyCount != 0 && keys.firstValue >= 0 &&
+           keys.valuesPerKey == KeyFloats(keys.keyType) && (keys.uniformTimes || keys.firstTime >= 0);
+}
+
+KeyTrack MakeKeyTrack(const ModelBase& base, const ModelKeySet& keys) {
+    KeyTrack track;
+    track.keyType = keys.keyType;
+    track.dataType = keys.dataType;
+    track.keyCount = int(keys.keyCount);   // values back every key: far below the int range
+    track.uniform = keys.uniformTimes;
+    track.start = keys.startTime;
+    track.step = keys.timeStep;
+    track.times = keys.uniformTimes ? nullptr : base.keyData.data() + keys.firstTime;
+    track.values = base.keyData.data() + keys.firstValue;
+    return track;
+}
 
 KeyPosition FindKeyPosition(const KeyTrack& track, float time) {
     int last = track.keyCount - 1;
@@ -310,6 +339,30 @@ AnimatedFrame EvaluateFrameTracks(const KeyTrack* tracks, int trackCount, bool a
     return out;
 }
 
+uint16_t TrackWrites(int keyType, int dataType) {
+    auto parts = [](int first, int count) { return uint16_t(((1u << count) - 1u) << first); };
+    switch (keyType) {
+        case ANIM_KEY_QUATERNION:
+        case ANIM_KEY_QUATERNION_2:
+            return parts(PART_ROTATION, 1);
+        case ANIM_KEY_MATRIX:
+            return parts(PART_TRANSLATION_X, 3) | parts(PART_SCALE_X, 3) | parts(PART_ROTATION, 1);
+        case ANIM_KEY_VECTOR:
+            if (dataType == ANIM_ROTATE) return parts(PART_ANGLE_X, 3);
+            if (dataType == ANIM_SCALE) return parts(PART_SCALE_X, 3);
+            if (dataType == ANIM_TRANSLATE) return parts(PART_TRANSLATION_X, 3);
+            return 0;
+        case ANIM_KEY_FLOAT:
+            if (dataType >= ANIM_ROTATE_X && dataType <= ANIM_ROTATE_Z) return parts(PART_ANGLE_X + dataType - ANIM_ROTATE_X, 1);
+            if (dataType >= ANIM_SCALE_X && dataType <= ANIM_SCALE_Z) return parts(PART_SCALE_X + dataType - ANIM_SCALE_X, 1);
+            if (dataType >= ANIM_TRANSLATE_X && dataType <= ANIM_TRANSLATE_Z)
+                return parts(PART_TRANSLATION_X + dataType - ANIM_TRANSLATE_X, 1);
+            return 0;
+        default:
+            return 0;
+    }
+}
+
 // Blending -------------------------------------------------------------------
 
 void AddToFrameBlend(FrameBlend& blend, const AnimatedFrame& frame, const FrameRest& rest, float weight) {
@@ -371,51 +424,125 @@ Matrix4 FinishFrameBlend(const FrameBlend& blend, const FrameRest& rest) {
 
 // Attaching -------------------------------------------------------------------
 
-int BindAnimationSet(const ModelBase& source, int setIndex, const ModelBase& target, const FrameNameIndex& targetNames,
-                     bool byName, AnimationBinding& out) {
+namespace {
+
+// What binding has read so far, for the tests' budgets.
+KitAnimationWork g_work;
+
+// The last of a group's key sets in [first, end), or -1.
+int32_t LastInRun(const std::vector<int32_t>& keySets, int32_t first, int32_t end) {
+    auto after = std::lower_bound(keySets.begin(), keySets.end(), end);
+    if (after == keySets.begin() || *(after - 1) < first) return -1;
+    return *(after - 1);
+}
+
+// The target frame that animates source frame `frame` by name; matched once
+// per source frame (cache[frame], -2 until then), however many animations
+// name it and however long its name is.
+int MatchFrameName(const ModelBase& source, int32_t frame, const FrameNameIndex& targetNames,
+                   std::vector<int32_t>& cache) {
+    int32_t& match = cache[size_t(frame)];
+    if (match == -2) {
+        ++g_work.frameNamesMatched;
+        auto found = targetNames.find(std::string_view(source.Multibyte(source.frames[size_t(frame)].name)));
+        match = found != targetNames.end() ? found->second : -1;
+    }
+    return match;
+}
+
+}  // namespace
+
+KitAnimationWork KitTest_AnimationWork() { return g_work; }
+
+void BuildKeySetWriters(const ModelBase& source, KeySetWriters& out) {
+    const size_t count = source.keySets.size();
+    KeySetWriters built;
+    built.tracksBefore.resize(count + 1);
+    // First count the tracks and each pattern's key sets, so that every
+    // group then takes exactly what it holds.
+    std::vector<int16_t> groupOf(size_t(1) << kWrittenParts, -1);
+    std::vector<size_t> sizes;
+    int32_t tracks = 0;
+    for (size_t k = 0; k < count; ++k) {
+        const ModelKeySet& keys = source.keySets[k];
+        ++g_work.keySetsRead;
+        built.tracksBefore[k] = tracks;
+        if (!KeySetGivesTrack(keys)) continue;
+        ++tracks;
+        uint16_t writes = TrackWrites(keys.keyType, keys.dataType);
+        if (writes == 0) continue;
+        if (groupOf[writes] < 0) {
+            groupOf[writes] = int16_t(built.groups.size());
+            built.groups.push_back({writes, {}});
+            sizes.push_back(0);
+        }
+        ++sizes[size_t(groupOf[writes])];
+    }
+    built.tracksBefore[count] = tracks;
+    for (size_t g = 0; g < built.groups.size(); ++g) built.groups[g].keySets.reserve(sizes[g]);
+    for (size_t k = 0; k < count; ++k) {
+        if (built.tracksBefore[k + 1] == built.tracksBefore[k]) continue;
+        const ModelKeySet& keys = source.keySets[k];
+        ++g_work.keySetsRead;
+        uint16_t writes = TrackWrites(keys.keyType, keys.dataType);
+        if (writes != 0) built.groups[size_t(groupOf[writes])].keySets.push_back(int32_t(k));
+    }
+    out = std::move(built);
+}
+
+int FindSurvivingKeySets(const KeySetWriters& writers, int32_t first, int32_t end,
+                         int32_t (&survivors)[kMaxFrameTracks]) {
+    // Within a group every key set writes the same parts, so only the last
+    // of each group in the run can be the last writer of any part.
+    int32_t lastWriter[kWrittenParts];
+    std::fill(std::begin(lastWriter), std::end(lastWriter), -1);
+    for (const KeySetWriters::Group& group : writers.groups) {
+        int32_t last = LastInRun(group.keySets, first, end);
+        if (last < 0) continue;
+        for (int part = 0; part < kWrittenParts; ++part)
+            if (group.writes & (1u << part)) lastWriter[part] = std::max(lastWriter[part], last);
+    }
+    const int parts = lastWriter[PART_ROTATION] >= 0 ? PART_ANGLE_X : kWrittenParts;
+    int count = 0;
+    for (int part = 0; part < parts; ++part)
+        if (lastWriter[part] >= 0) survivors[count++] = lastWriter[part];
+    std::sort(survivors, survivors + count);
+    return int(std::unique(survivors, survivors + count) - survivors);
+}
+
+int BindAnimationSet(const ModelBase& source, const KeySetWriters& writers, int setIndex, const ModelBase& target,
+                     const FrameNameIndex& targetNames, bool byName, AnimationBinding& out) {
     if (setIndex < 0 || size_t(setIndex) >= source.animSets.size()) return -1;
     const ModelAnimSet& set = source.animSets[size_t(setIndex)];
-    out = AnimationBinding{};
+    AnimationBinding binding;
     // A time line that ends before it starts, or at no number, has no
     // length: every time clamps to 0 rather than to a bound that is no number.
-    out.total = std::isfinite(set.totalTime) && set.totalTime > 0.0f ? set.totalTime : 0.0f;
-    out.additive = set.additive;
-    // One animation per target frame: a second one that matches the same
+    binding.total = std::isfinite(set.totalTime) && set.totalTime > 0.0f ? set.totalTime : 0.0f;
+    binding.additive = set.additive;
+    // One animation per target frame: a second one that reaches the same
     // frame (two equal names) is left out, as the first found wins.
     std::vector<bool> bound(target.frames.size(), false);
+    std::vector<int32_t> matched(byName ? source.frames.size() : 0, -2);
     for (int32_t i = 0; i < set.animCount; ++i) {
         const ModelAnim& anim = source.anims[size_t(set.firstAnim + i)];
         int frame = -1;
-        if (byName) {
-            auto found = targetNames.find(std::string_view(source.Multibyte(source.frames[size_t(anim.frame)].name)));
-            if (found != targetNames.end()) frame = found->second;
-        } else if (size_t(anim.frame) < target.frames.size()) {
-            frame = anim.frame;
-        }
-        if (frame < 0 || bound[size_t(frame)]) continue;
-        FrameBinding binding{frame, int32_t(out.tracks.size()), 0};
-        for (int32_t k = 0; k < anim.keySetCount; ++k) {
-            const ModelKeySet& keys = source.keySets[size_t(anim.firstKeySet + k)];
-            // Shape weights move vertices, not frames; key types without
-            // values, and sets left with no keys, animate nothing.
-            if (keys.dataType == ANIM_SHAPE_WEIGHT || keys.keyCount == 0 || keys.firstValue < 0 ||
-                keys.valuesPerKey != KeyFloats(keys.keyType) || (!keys.uniformTimes && keys.firstTime < 0))
-                continue;
-            KeyTrack track;
-            track.keyType = keys.keyType;
-            track.dataType = keys.dataType;
-            track.keyCount = int(keys.keyCount);   // values back every key: far below the int range
-            track.uniform = keys.uniformTimes;
-            track.start = keys.startTime;
-            track.step = keys.timeStep;
-            track.times = keys.uniformTimes ? nullptr : source.keyData.data() + keys.firstTime;
-            track.values = source.keyData.data() + keys.firstValue;
-            out.tracks.push_back(track);
-            ++binding.trackCount;
-        }
-        if (binding.trackCount == 0) continue;
+        if (byName) frame = MatchFrameName(source, anim.frame, targetNames, matched);
+        else if (size_t(anim.frame) < target.frames.size()) frame = anim.frame;
+        if (frame < 0 || bound[size_t(frame)] || anim.keySetCount <= 0) continue;
+        const int32_t first = anim.firstKeySet, end = anim.firstKeySet + anim.keySetCount;
+        // A run without a track leaves the frame to a later animation; a
+        // run whose tracks write nothing still takes it.
+        if (writers.tracksBefore[size_t(end)] == writers.tracksBefore[size_t(first)]) continue;
         bound[size_t(frame)] = true;
-        out.frames.push_back(binding);
+        int32_t survivors[kMaxFrameTracks];
+        int count = FindSurvivingKeySets(writers, first, end, survivors);
+        if (count == 0) continue;
+        binding.frames.push_back({frame, int32_t(binding.tracks.size()), count});
+        for (int k = 0; k < count; ++k) {
+            ++g_work.keySetsRead;
+            binding.tracks.push_back(MakeKeyTrack(source, source.keySets[size_t(survivors[k])]));
+        }
     }
+    out = std::move(binding);
     return 0;
 }

@@ -40,6 +40,7 @@
 
 struct ModelBase;
 struct ModelFrame;
+struct ModelKeySet;
 
 // Quaternions ---------------------------------------------------------------
 struct Quaternion {
@@ -68,6 +69,9 @@ Matrix4 ComposeFrameParts(const FrameParts& parts);
 // Scale from the axis lengths (x negated for a mirroring matrix), rotation
 // from the scaled-out axes, translation from row 3; no shear is kept.
 FrameParts DecomposeFrameMatrix(const Matrix4& m);
+// a x b for matrices whose column 3 is (0, 0, 0, 1), as every frame and
+// placement matrix is: a quarter of the work of a general product.
+Matrix4 MultiplyAffine(const Matrix4& a, const Matrix4& b);
 
 // What the evaluation needs of a frame's rest transform, worked out once.
 struct FrameRest {
@@ -96,6 +100,14 @@ struct KeyTrack {
     const float* values = nullptr;
 };
 
+// Whether a key set moves a frame at all: shape weights move vertices, not
+// frames; key types without values, and sets left with no keys, animate
+// nothing. A key set that passes may still write nothing (a vector key of a
+// single-axis data type): it gives a track all the same.
+bool KeySetGivesTrack(const ModelKeySet& keys);
+// The track of a key set that gives one; it reads base's key data.
+KeyTrack MakeKeyTrack(const ModelBase& base, const ModelKeySet& keys);
+
 // Where a time falls: value = v[key] + fraction x (v[key + 1] - v[key]).
 struct KeyPosition {
     int key = 0;
@@ -117,9 +129,28 @@ struct AnimatedFrame {
 
 // The frame's values at time under the key tracks of one animation (in the
 // order given; a later track overwrites what an earlier one set, a quaternion
-// or matrix rotation wins over Euler angles).
+// or matrix rotation wins over Euler angles). Every track writes its parts
+// from its own keys and the rest values alone (additive ones add to the
+// rest, not to what came before), so a track whose every part a later track
+// writes again, or whose Euler angles a whole rotation overrides, changes
+// nothing: TrackWrites names those parts.
 AnimatedFrame EvaluateFrameTracks(const KeyTrack* tracks, int trackCount, bool additive, float time,
                                   const FrameRest& rest);
+
+// The parts of a frame that a track can write, each one that a later track
+// can write again on its own. The Euler angles come last: a whole rotation
+// anywhere in a run overrides them.
+enum WrittenPart : int {
+    PART_TRANSLATION_X, PART_TRANSLATION_Y, PART_TRANSLATION_Z,
+    PART_SCALE_X, PART_SCALE_Y, PART_SCALE_Z,
+    PART_ROTATION,                    // the whole rotation: quaternion and matrix keys
+    PART_ANGLE_X, PART_ANGLE_Y, PART_ANGLE_Z,
+    kWrittenParts
+};
+// The parts (bit 1 << part) that a track of these types writes, as
+// EvaluateFrameTracks writes them.
+uint16_t TrackWrites(int keyType, int dataType);
+static_assert(kWrittenParts <= 16, "the written parts are the bits of a uint16_t");
 
 // Blending -------------------------------------------------------------------
 // A frame's pose is its rest pose plus the weighted sum of the animations'
@@ -141,6 +172,33 @@ Matrix4 FinishFrameBlend(const FrameBlend& blend, const FrameRest& rest);
 // equal names wins, as a search from the front would find.
 typedef std::unordered_map<std::string_view, int> FrameNameIndex;
 
+// A model's key sets as an animation source, worked out once per model so
+// that binding never walks an animation's run: runs may be shared by any
+// number of animations and hold any number of key sets that give no track.
+// Takes 4 bytes per key set and 4 per key set that writes something.
+struct KeySetWriters {
+    // tracksBefore[p]: how many of key sets [0, p) give a track.
+    std::vector<int32_t> tracksBefore;
+    // The key sets that write something, by the parts they write (one group
+    // per pattern the model uses), each in key set order.
+    struct Group {
+        uint16_t writes = 0;
+        std::vector<int32_t> keySets;
+    };
+    std::vector<Group> groups;
+};
+
+// Throws std::bad_alloc when memory runs out (out is then unchanged).
+void BuildKeySetWriters(const ModelBase& source, KeySetWriters& out);
+
+// At most one track survives per part a track can write.
+constexpr int kMaxFrameTracks = kWrittenParts;
+
+// The key sets of run [first, end) whose effect survives the run (the last
+// writer of some part), in key set order, into survivors; their count.
+int FindSurvivingKeySets(const KeySetWriters& writers, int32_t first, int32_t end,
+                         int32_t (&survivors)[kMaxFrameTracks]);
+
 // One frame of the target model driven by one animation of the set: its key
 // tracks are tracks[firstTrack, +trackCount) of the binding.
 struct FrameBinding {
@@ -150,7 +208,10 @@ struct FrameBinding {
 };
 
 // What one attached animation set drives. The tracks read the source base's
-// key data, which must outlive the binding.
+// key data, which must outlive the binding. Only the tracks whose effect
+// survives are kept (at most kMaxFrameTracks per frame, in their run's
+// order), and a frame whose tracks write nothing is left out: the pose is
+// the one that every track of each run gives.
 struct AnimationBinding {
     float total = 0.0f;       // the set's total time; 0 for a negative one or one that is no number
     bool additive = false;
@@ -158,8 +219,11 @@ struct AnimationBinding {
     std::vector<KeyTrack> tracks;
 };
 
-// Binds set number setIndex of source to target's frames: by frame name, or
-// by frame number when byName is false. A frame of the set that the target
-// lacks is left out. 0, or -1 when source has no such set.
-int BindAnimationSet(const ModelBase& source, int setIndex, const ModelBase& target, const FrameNameIndex& targetNames,
-                     bool byName, AnimationBinding& out);
+// Binds set number setIndex of source (whose key sets writers describes) to
+// target's frames: by frame name, or by frame number when byName is false.
+// Each target frame takes the first animation of the set that reaches it
+// with a run holding a track; a frame of the set that the target lacks is
+// left out. 0, or -1 when source has no such set. Throws std::bad_alloc when
+// memory runs out.
+int BindAnimationSet(const ModelBase& source, const KeySetWriters& writers, int setIndex, const ModelBase& target,
+                     const FrameNameIndex& targetNames, bool byName, AnimationBinding& out);

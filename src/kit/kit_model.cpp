@@ -18,7 +18,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <exception>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -56,6 +59,10 @@ struct ModelInstance {
     std::vector<Matrix4> worldMatrices;
     std::vector<Matrix4> skinMatrices;
     std::vector<FrameBlend> blends;   // scratch, one per frame
+
+    // The base's key sets as an animation source: built at the model's first
+    // use as one, then shared by every attach of its sets.
+    std::unique_ptr<KeySetWriters> keySetWriters;
 };
 
 HandleTable<ModelInstance> g_models;
@@ -95,18 +102,6 @@ void PrepareInstance(ModelInstance& instance) {
     instance.worldMatrices.assign(frames, IdentityMatrix());
     instance.skinMatrices.assign(base.skinBones.size(), IdentityMatrix());
     instance.blends.resize(frames);
-}
-
-// a x b for matrices whose column 3 is (0, 0, 0, 1), as every frame and
-// placement matrix is: a quarter of the work of a general product.
-Matrix4 MultiplyAffine(const Matrix4& a, const Matrix4& b) {
-    Matrix4 r;
-    for (int i = 0; i < 4; ++i) {
-        for (int j = 0; j < 3; ++j)
-            r.m[i][j] = a.m[i][0] * b.m[0][j] + a.m[i][1] * b.m[1][j] + a.m[i][2] * b.m[2][j] + (i == 3 ? b.m[3][j] : 0.0f);
-        r.m[i][3] = i == 3 ? 1.0f : 0.0f;
-    }
-    return r;
 }
 
 Matrix4 MakePlacement(const ModelInstance& instance) {
@@ -192,6 +187,36 @@ void DetachAnimationsOf(ModelHandle source) {
     });
 }
 
+// AttachModelAnimation's work. Throws std::bad_alloc when memory runs out,
+// with the model left as it was.
+int AttachAnimation(ModelHandle model, int animIndex, ModelHandle animModel, int matchByName) {
+    ModelInstance* instance = GetInstance(model);
+    if (!instance) return -1;
+    ModelHandle sourceHandle = animModel == -1 ? model : animModel;
+    ModelInstance* source = GetInstance(sourceHandle);
+    if (!source) return -1;
+    if (!source->keySetWriters) {
+        auto writers = std::make_unique<KeySetWriters>();
+        BuildKeySetWriters(*source->base, *writers);
+        source->keySetWriters = std::move(writers);
+    }
+
+    AnimationAttachment attachment;
+    attachment.used = true;
+    attachment.source = sourceHandle;
+    if (BindAnimationSet(*source->base, *source->keySetWriters, animIndex, *instance->base, instance->frameByName,
+                         matchByName != 0, attachment.binding) != 0)
+        return -1;
+
+    auto slot = std::find_if(instance->attachments.begin(), instance->attachments.end(),
+                             [](const AnimationAttachment& a) { return !a.used; });
+    int index = int(slot - instance->attachments.begin());
+    if (slot == instance->attachments.end()) instance->attachments.push_back(std::move(attachment));
+    else *slot = std::move(attachment);
+    instance->poseStale = true;
+    return index;
+}
+
 // The backend's copies of a base (vertex buffers, textures) go before the
 // base, so a later base in the same slot never draws with them.
 void ReleaseBase(ModelBaseHandle base) {
@@ -270,27 +295,22 @@ int SetModelScale(ModelHandle model, KitVector scale) {
 // Animation -----------------------------------------------------------------
 
 int AttachModelAnimation(ModelHandle model, int animIndex, ModelHandle animModel, int matchByName) {
-    KitRecord("AttachModelAnimation", {double(model), double(animIndex), double(animModel), double(matchByName)});
-    ModelInstance* instance = GetInstance(model);
-    if (!instance) return -1;
-    ModelHandle sourceHandle = animModel == -1 ? model : animModel;
-    const ModelInstance* source = GetInstance(sourceHandle);
-    if (!source) return -1;
-
-    AnimationAttachment attachment;
-    attachment.used = true;
-    attachment.source = sourceHandle;
-    if (BindAnimationSet(*source->base, animIndex, *instance->base, instance->frameByName, matchByName != 0,
-                         attachment.binding) != 0)
-        return -1;
-
-    auto slot = std::find_if(instance->attachments.begin(), instance->attachments.end(),
-                             [](const AnimationAttachment& a) { return !a.used; });
-    int index = int(slot - instance->attachments.begin());
-    if (slot == instance->attachments.end()) instance->attachments.push_back(std::move(attachment));
-    else *slot = std::move(attachment);
-    instance->poseStale = true;
-    return index;
+    // Whatever the file holds, an attach that cannot be made leaves the
+    // model as it was and the game running.
+    try {
+        KitRecord("AttachModelAnimation", {double(model), double(animIndex), double(animModel), double(matchByName)});
+        return AttachAnimation(model, animIndex, animModel, matchByName);
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "kit: AttachModelAnimation(%d, %d, %d): memory ran out; nothing attached\n", model,
+                     animIndex, animModel);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "kit: AttachModelAnimation(%d, %d, %d): %s; nothing attached\n", model, animIndex,
+                     animModel, e.what());
+    } catch (...) {
+        std::fprintf(stderr, "kit: AttachModelAnimation(%d, %d, %d) failed; nothing attached\n", model, animIndex,
+                     animModel);
+    }
+    return -1;
 }
 
 int DetachModelAnimation(ModelHandle model, int attachIndex) {

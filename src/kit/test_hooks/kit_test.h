@@ -25,6 +25,16 @@ const std::vector<KitCall>& KitRecorder_Calls();
 
 void KitTest_SetRandomSeed(unsigned int seed);   // RandomUpTo repeats exactly from here
 
+// What attaching animations has cost so far, kit-wide, for budgets that a
+// test counts instead of timing: key-set records read (each model's once
+// when it is first used as an animation source, then only the key sets
+// that a binding keeps) and frame names looked up in a target model.
+struct KitAnimationWork {
+    long long keySetsRead = 0;
+    long long frameNamesMatched = 0;
+};
+KitAnimationWork KitTest_AnimationWork();
+
 // Panel input for tests and scripts, on any backend. An item is named by its
 // id path: the window's title, the tree nodes around it and its label, joined
 // by '/' ("Edit Mode/Save", "Edit Mode/Collision/Fist/TopX"; names are
