@@ -9,6 +9,7 @@
 // (data/ under the working directory: run from build/).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -215,6 +216,51 @@ void BM_FighterPosesContent(benchmark::State& state) {
     for (Fighter& f : fighters) Release(f);
 }
 BENCHMARK(BM_FighterPosesContent)->Unit(benchmark::kMicrosecond);
+
+// A state change of both fighters with the game's files: each detaches its
+// animation and attaches its next one by name, as a change of state does,
+// then asks the length and poses it. Every animation file has been attached
+// once before the timing starts (skipped when data/model is missing).
+void BM_StateChangesContent(benchmark::State& state) {
+    struct Changing {
+        ModelHandle model = -1;
+        std::vector<ModelHandle> animations;
+        int attach = -1;
+        size_t next = 0;
+    } fighters[2];
+    const char* models[2] = {"data/model/Player/Player.mv1", "data/model/Boss/Boss.mv1"};
+    const char* folders[2] = {"data/model/Player/Animation", "data/model/Boss/Animation"};
+    for (int i = 0; i < 2; ++i) {
+        fighters[i].model = LoadModelFile(models[i]);
+        std::error_code error;
+        std::vector<std::string> paths;
+        for (const auto& entry : std::filesystem::directory_iterator(folders[i], error)) paths.push_back(entry.path().string());
+        std::sort(paths.begin(), paths.end());
+        for (const std::string& path : paths) fighters[i].animations.push_back(LoadModelFile(path.c_str()));
+        if (fighters[i].model < 0 || fighters[i].animations.empty()) {
+            state.SkipWithError("the game's models did not load (run from the build folder after building the content)");
+            return;
+        }
+    }
+    auto change = [](Changing& f) {
+        DetachModelAnimation(f.model, f.attach);
+        f.attach = AttachModelAnimation(f.model, 0, f.animations[f.next], TRUE);
+        f.next = (f.next + 1) % f.animations.size();
+        SetAnimationTime(f.model, f.attach, GetAnimationLength(f.model, f.attach) * 0.5f);
+        int count = 0;
+        benchmark::DoNotOptimize(GetModelFrameWorldMatrices(f.model, &count));
+    };
+    for (Changing& f : fighters)
+        for (size_t a = 0; a < f.animations.size(); ++a) change(f);
+    for (auto _ : state)
+        for (Changing& f : fighters) change(f);
+    state.SetLabel("both fighters, one state change");
+    for (Changing& f : fighters) {
+        ReleaseModel(f.model);
+        for (ModelHandle a : f.animations) ReleaseModel(a);
+    }
+}
+BENCHMARK(BM_StateChangesContent)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -167,16 +167,6 @@ FrameParts DecomposeFrameMatrix(const Matrix4& m) {
     return parts;
 }
 
-Matrix4 MultiplyAffine(const Matrix4& a, const Matrix4& b) {
-    Matrix4 r;
-    for (int i = 0; i < 4; ++i) {
-        for (int j = 0; j < 3; ++j)
-            r.m[i][j] = a.m[i][0] * b.m[0][j] + a.m[i][1] * b.m[1][j] + a.m[i][2] * b.m[2][j] + (i == 3 ? b.m[3][j] : 0.0f);
-        r.m[i][3] = i == 3 ? 1.0f : 0.0f;
-    }
-    return r;
-}
-
 FrameRest MakeFrameRest(const ModelFrame& frame) {
     FrameRest rest;
     rest.local = MakeFrameRestMatrix(frame, nullptr);
@@ -436,6 +426,55 @@ int32_t LastInRun(const std::vector<int32_t>& keySets, int32_t first, int32_t en
     return *(after - 1);
 }
 
+// A short run read as it stands, from its end: a key set survives when it
+// writes a part that no later one writes, Euler angles counting only when
+// no key set of the run writes the whole rotation.
+int ReadShortRun(const ModelBase& source, int32_t first, int32_t end, int32_t (&survivors)[kMaxFrameTracks]) {
+    constexpr uint16_t kAngles = ((1u << 3) - 1u) << PART_ANGLE_X;
+    uint16_t written = 0;
+    uint16_t anglesOnly = 0;   // bit i: found[i] writes only Euler angles last
+    int32_t found[kMaxFrameTracks];
+    int count = 0;
+    for (int32_t k = end - 1; k >= first; --k) {
+        const ModelKeySet& keys = source.keySets[size_t(k)];
+        ++g_work.keySetsRead;
+        if (!KeySetGivesTrack(keys)) continue;
+        uint16_t writes = TrackWrites(keys.keyType, keys.dataType);
+        uint16_t last = uint16_t(writes & ~written);
+        if (last == 0) continue;
+        if ((last & ~kAngles) == 0) anglesOnly = uint16_t(anglesOnly | (1u << count));
+        found[count++] = k;
+        written = uint16_t(written | writes);
+    }
+    const bool whole = (written & (1u << PART_ROTATION)) != 0;
+    int kept = 0;
+    for (int i = count - 1; i >= 0; --i)
+        if (!whole || !(anglesOnly & (1u << i))) survivors[kept++] = found[i];
+    return kept;
+}
+
+// A run of any length, asked of the model's table. Within a group every key
+// set writes the same parts, so only the last of each group in the run can
+// be the last writer of any part.
+int AskWriters(const KeySetWriters& writers, int32_t first, int32_t end, int32_t (&survivors)[kMaxFrameTracks]) {
+    int32_t lastWriter[kWrittenParts];
+    std::fill(std::begin(lastWriter), std::end(lastWriter), -1);
+    for (const KeySetWriters::Group& group : writers.groups) {
+        int32_t last = LastInRun(group.keySets, first, end);
+        if (last < 0) continue;
+        for (int part = 0; part < kWrittenParts; ++part)
+            if (group.writes & (1u << part)) lastWriter[part] = std::max(lastWriter[part], last);
+    }
+    const int parts = lastWriter[PART_ROTATION] >= 0 ? int(PART_ANGLE_X) : int(kWrittenParts);
+    int count = 0;
+    for (int part = 0; part < parts; ++part)
+        if (lastWriter[part] >= 0) survivors[count++] = lastWriter[part];
+    std::sort(survivors, survivors + count);
+    count = int(std::unique(survivors, survivors + count) - survivors);
+    g_work.keySetsRead += count;
+    return count;
+}
+
 // The target frame that animates source frame `frame` by name; matched once
 // per source frame (cache[frame], -2 until then), however many animations
 // name it and however long its name is.
@@ -490,24 +529,10 @@ void BuildKeySetWriters(const ModelBase& source, KeySetWriters& out) {
     out = std::move(built);
 }
 
-int FindSurvivingKeySets(const KeySetWriters& writers, int32_t first, int32_t end,
+int FindSurvivingKeySets(const ModelBase& source, const KeySetWriters& writers, int32_t first, int32_t end,
                          int32_t (&survivors)[kMaxFrameTracks]) {
-    // Within a group every key set writes the same parts, so only the last
-    // of each group in the run can be the last writer of any part.
-    int32_t lastWriter[kWrittenParts];
-    std::fill(std::begin(lastWriter), std::end(lastWriter), -1);
-    for (const KeySetWriters::Group& group : writers.groups) {
-        int32_t last = LastInRun(group.keySets, first, end);
-        if (last < 0) continue;
-        for (int part = 0; part < kWrittenParts; ++part)
-            if (group.writes & (1u << part)) lastWriter[part] = std::max(lastWriter[part], last);
-    }
-    const int parts = lastWriter[PART_ROTATION] >= 0 ? PART_ANGLE_X : kWrittenParts;
-    int count = 0;
-    for (int part = 0; part < parts; ++part)
-        if (lastWriter[part] >= 0) survivors[count++] = lastWriter[part];
-    std::sort(survivors, survivors + count);
-    return int(std::unique(survivors, survivors + count) - survivors);
+    return end - first <= kShortRun ? ReadShortRun(source, first, end, survivors)
+                                    : AskWriters(writers, first, end, survivors);
 }
 
 int BindAnimationSet(const ModelBase& source, const KeySetWriters& writers, int setIndex, const ModelBase& target,
@@ -523,6 +548,10 @@ int BindAnimationSet(const ModelBase& source, const KeySetWriters& writers, int 
     // frame (two equal names) is left out, as the first found wins.
     std::vector<bool> bound(target.frames.size(), false);
     std::vector<int32_t> matched(byName ? source.frames.size() : 0, -2);
+    // Each frame binds once, with a track or more: room for the usual case.
+    const size_t mostFrames = std::min(size_t(std::max(set.animCount, 0)), target.frames.size());
+    binding.frames.reserve(mostFrames);
+    binding.tracks.reserve(mostFrames);
     for (int32_t i = 0; i < set.animCount; ++i) {
         const ModelAnim& anim = source.anims[size_t(set.firstAnim + i)];
         int frame = -1;
@@ -535,13 +564,15 @@ int BindAnimationSet(const ModelBase& source, const KeySetWriters& writers, int 
         if (writers.tracksBefore[size_t(end)] == writers.tracksBefore[size_t(first)]) continue;
         bound[size_t(frame)] = true;
         int32_t survivors[kMaxFrameTracks];
-        int count = FindSurvivingKeySets(writers, first, end, survivors);
+        int count = FindSurvivingKeySets(source, writers, first, end, survivors);
         if (count == 0) continue;
         binding.frames.push_back({frame, int32_t(binding.tracks.size()), count});
-        for (int k = 0; k < count; ++k) {
-            ++g_work.keySetsRead;
-            binding.tracks.push_back(MakeKeyTrack(source, source.keySets[size_t(survivors[k])]));
-        }
+        for (int k = 0; k < count; ++k) binding.tracks.push_back(MakeKeyTrack(source, source.keySets[size_t(survivors[k])]));
+    }
+    // The room set aside goes back when few of the frames bound.
+    if (binding.frames.size() < binding.frames.capacity() / 2) {
+        binding.frames.shrink_to_fit();
+        binding.tracks.shrink_to_fit();
     }
     out = std::move(binding);
     return 0;

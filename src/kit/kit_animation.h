@@ -71,7 +71,15 @@ Matrix4 ComposeFrameParts(const FrameParts& parts);
 FrameParts DecomposeFrameMatrix(const Matrix4& m);
 // a x b for matrices whose column 3 is (0, 0, 0, 1), as every frame and
 // placement matrix is: a quarter of the work of a general product.
-Matrix4 MultiplyAffine(const Matrix4& a, const Matrix4& b);
+inline Matrix4 MultiplyAffine(const Matrix4& a, const Matrix4& b) {
+    Matrix4 r;
+    for (int i = 0; i < 4; ++i) {
+        for (int j = 0; j < 3; ++j)
+            r.m[i][j] = a.m[i][0] * b.m[0][j] + a.m[i][1] * b.m[1][j] + a.m[i][2] * b.m[2][j] + (i == 3 ? b.m[3][j] : 0.0f);
+        r.m[i][3] = i == 3 ? 1.0f : 0.0f;
+    }
+    return r;
+}
 
 // What the evaluation needs of a frame's rest transform, worked out once.
 struct FrameRest {
@@ -193,10 +201,16 @@ void BuildKeySetWriters(const ModelBase& source, KeySetWriters& out);
 
 // At most one track survives per part a track can write.
 constexpr int kMaxFrameTracks = kWrittenParts;
+// Runs up to this long are read as they stand, which costs less than
+// asking the table; longer ones ask the table only.
+constexpr int32_t kShortRun = 16;
 
-// The key sets of run [first, end) whose effect survives the run (the last
-// writer of some part), in key set order, into survivors; their count.
-int FindSurvivingKeySets(const KeySetWriters& writers, int32_t first, int32_t end,
+// The key sets of run [first, end) of source (whose key sets writers
+// describes) whose effect survives the run, in key set order, into
+// survivors; their count. A key set survives when it is the last of the
+// run to write some part, the Euler angles counting only in a run without a
+// whole rotation.
+int FindSurvivingKeySets(const ModelBase& source, const KeySetWriters& writers, int32_t first, int32_t end,
                          int32_t (&survivors)[kMaxFrameTracks]);
 
 // One frame of the target model driven by one animation of the set: its key

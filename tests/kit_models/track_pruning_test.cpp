@@ -138,8 +138,6 @@ TEST(TrackPruning, SurvivorsOfAnyRunEvaluateLikeTheWholeRun) {
             ASSERT_TRUE(KeySetGivesTrack(keys));
             base.keySets.push_back(keys);
         }
-    KeySetWriters writers;
-    BuildKeySetWriters(base, writers);
     std::vector<KeyTrack> tracks;
     for (const ModelKeySet& keys : base.keySets) tracks.push_back(MakeKeyTrack(base, keys));
 
@@ -155,18 +153,30 @@ TEST(TrackPruning, SurvivorsOfAnyRunEvaluateLikeTheWholeRun) {
     frame.postRotation = {-0.1f, 0.4f, 0.2f};
     const FrameRest rest = MakeFrameRest(frame);
 
-    auto check = [&](const std::vector<int32_t>& run) -> ::testing::AssertionResult {
-        // The survivors of a run of key sets laid out in this order: a base
-        // whose key sets are the run's, in its order.
+    // The run is laid out in a base of its own between two copies of every
+    // kind, which are outside it and must not count. As it stands it is
+    // read key set by key set; after kShortRun key sets that give no track
+    // it is long enough to ask the table.
+    auto check = [&](const std::vector<int32_t>& run, bool longRun) -> ::testing::AssertionResult {
         ModelBase laid;
+        laid.keySets = base.keySets;
+        const int32_t first = int32_t(laid.keySets.size());
+        if (longRun) laid.keySets.resize(laid.keySets.size() + size_t(kShortRun));   // no keys: no track
         for (int32_t k : run) laid.keySets.push_back(base.keySets[size_t(k)]);
+        const int32_t end = int32_t(laid.keySets.size()), runStart = end - int32_t(run.size());
+        laid.keySets.insert(laid.keySets.end(), base.keySets.begin(), base.keySets.end());
         KeySetWriters runWriters;
         BuildKeySetWriters(laid, runWriters);
         int32_t survivors[kMaxFrameTracks];
-        int count = FindSurvivingKeySets(runWriters, 0, int32_t(run.size()), survivors);
+        int count = FindSurvivingKeySets(laid, runWriters, first, end, survivors);
         std::vector<KeyTrack> all, kept;
         for (int32_t k : run) all.push_back(tracks[size_t(k)]);
-        for (int i = 0; i < count; ++i) kept.push_back(all[size_t(survivors[i])]);
+        for (int i = 0; i < count; ++i) {
+            if (survivors[i] < runStart || survivors[i] >= end || (i > 0 && survivors[i] <= survivors[i - 1]))
+                return ::testing::AssertionFailure() << "key set " << survivors[i] << " kept from run [" << runStart
+                                                     << ", " << end << ")";
+            kept.push_back(all[size_t(survivors[i] - runStart)]);
+        }
         for (bool additive : {false, true}) {
             AnimatedFrame whole = EvaluateFrameTracks(all.data(), int(all.size()), additive, 3.7f, rest);
             AnimatedFrame pruned = EvaluateFrameTracks(kept.data(), int(kept.size()), additive, 3.7f, rest);
@@ -175,26 +185,24 @@ TEST(TrackPruning, SurvivorsOfAnyRunEvaluateLikeTheWholeRun) {
                 for (int32_t k : run)
                     failure << " (key type " << int(base.keySets[size_t(k)].keyType) << ", data type "
                             << int(base.keySets[size_t(k)].dataType) << ")";
-                return failure << " keeps " << count << " of its tracks and evaluates otherwise";
+                return failure << (longRun ? " asked of the table" : " read as it stands") << " keeps " << count
+                               << " of its tracks and evaluates otherwise";
             }
         }
         return ::testing::AssertionSuccess();
     };
 
     const int32_t kinds = int32_t(base.keySets.size());
-    for (int32_t a = 0; a < kinds; ++a)
-        for (int32_t b = 0; b < kinds; ++b) ASSERT_TRUE(check({a, b}));
-    std::mt19937 random(28);
-    for (int round = 0; round < 3000; ++round) {
-        std::vector<int32_t> run(size_t(3 + random() % 6));
-        for (int32_t& k : run) k = int32_t(random() % uint32_t(kinds));
-        ASSERT_TRUE(check(run));
+    for (bool longRun : {false, true}) {
+        for (int32_t a = 0; a < kinds; ++a)
+            for (int32_t b = 0; b < kinds; ++b) ASSERT_TRUE(check({a, b}, longRun));
+        std::mt19937 random(28);
+        for (int round = 0; round < 3000; ++round) {
+            std::vector<int32_t> run(size_t(1 + random() % 8));
+            for (int32_t& k : run) k = int32_t(random() % uint32_t(kinds));
+            ASSERT_TRUE(check(run, longRun));
+        }
     }
-
-    // Runs inside the model's key sets: only the part in range counts.
-    int32_t survivors[kMaxFrameTracks];
-    EXPECT_EQ(FindSurvivingKeySets(writers, 5, 5, survivors), 0);
-    EXPECT_LE(FindSurvivingKeySets(writers, 0, kinds, survivors), kMaxFrameTracks);
 }
 
 // Hand-built files: a body, and animation files whose frames are the body's
@@ -273,6 +281,18 @@ Mv1Builder PruningFile(std::vector<AnimSpec> anims, bool additive) {
     return b;
 }
 
+// The tracks that an attach of set 0 of source to target by name keeps.
+int KeptTracks(ModelHandle target, ModelHandle source) {
+    const ModelBase& to = BaseOf(target);
+    FrameNameIndex names;
+    for (size_t i = 0; i < to.frames.size(); ++i) names.emplace(to.Multibyte(to.frames[i].name), int(i));
+    KeySetWriters writers;
+    BuildKeySetWriters(BaseOf(source), writers);
+    AnimationBinding binding;
+    if (BindAnimationSet(BaseOf(source), writers, 0, to, names, true, binding) != 0) return -1;
+    return int(binding.tracks.size());
+}
+
 struct PruningCase {
     const char* name;
     bool additive;
@@ -312,14 +332,10 @@ TEST(TrackPruning, HandBuiltRunsPoseLikeEveryTrack) {
         ASSERT_GE(file.handle(), 0);
         for (bool byName : {true, false}) {
             SCOPED_TRACE(byName ? "by name" : "by number");
-            // The source's key sets are read when it is first used; after
-            // that an attach reads exactly the key sets it keeps.
-            DetachModelAnimation(body, AttachModelAnimation(body, 0, file, byName));
-            long long before = KitTest_AnimationWork().keySetsRead;
             int attach = AttachModelAnimation(body, 0, file, byName);
             ASSERT_GE(attach, 0);
             if (byName) {
-                EXPECT_EQ(KitTest_AnimationWork().keySetsRead - before, c.kept);
+                EXPECT_EQ(KeptTracks(body, file), c.kept);
             }
             AllTracks all = BindAllTracks(body, file, 0, byName);
             for (float time : {0.0f, 2.5f, 5.0f, 7.25f, 10.0f}) {

@@ -27,8 +27,9 @@ void KitTest_SetRandomSeed(unsigned int seed);   // RandomUpTo repeats exactly f
 
 // What attaching animations has cost so far, kit-wide, for budgets that a
 // test counts instead of timing: key-set records read (each model's once
-// when it is first used as an animation source, then only the key sets
-// that a binding keeps) and frame names looked up in a target model.
+// when it is first used as an animation source; then, per frame that an
+// attach binds, a short run's key sets or only the kept ones of a longer
+// run) and frame names looked up in a target model.
 struct KitAnimationWork {
     long long keySetsRead = 0;
     long long frameNamesMatched = 0;
