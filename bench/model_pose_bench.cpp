@@ -234,7 +234,8 @@ void BM_StateChangesContent(benchmark::State& state) {
         fighters[i].model = LoadModelFile(models[i]);
         std::error_code error;
         std::vector<std::string> paths;
-        for (const auto& entry : std::filesystem::directory_iterator(folders[i], error)) paths.push_back(entry.path().string());
+        for (const auto& entry : std::filesystem::directory_iterator(folders[i], error))
+            paths.push_back(entry.path().string());
         std::sort(paths.begin(), paths.end());
         for (const std::string& path : paths) fighters[i].animations.push_back(LoadModelFile(path.c_str()));
         if (fighters[i].model < 0 || fighters[i].animations.empty()) {

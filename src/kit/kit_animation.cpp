@@ -343,8 +343,10 @@ uint16_t TrackWrites(int keyType, int dataType) {
             if (dataType == ANIM_TRANSLATE) return parts(PART_TRANSLATION_X, 3);
             return 0;
         case ANIM_KEY_FLOAT:
-            if (dataType >= ANIM_ROTATE_X && dataType <= ANIM_ROTATE_Z) return parts(PART_ANGLE_X + dataType - ANIM_ROTATE_X, 1);
-            if (dataType >= ANIM_SCALE_X && dataType <= ANIM_SCALE_Z) return parts(PART_SCALE_X + dataType - ANIM_SCALE_X, 1);
+            if (dataType >= ANIM_ROTATE_X && dataType <= ANIM_ROTATE_Z)
+                return parts(PART_ANGLE_X + dataType - ANIM_ROTATE_X, 1);
+            if (dataType >= ANIM_SCALE_X && dataType <= ANIM_SCALE_Z)
+                return parts(PART_SCALE_X + dataType - ANIM_SCALE_X, 1);
             if (dataType >= ANIM_TRANSLATE_X && dataType <= ANIM_TRANSLATE_Z)
                 return parts(PART_TRANSLATION_X + dataType - ANIM_TRANSLATE_X, 1);
             return 0;
@@ -567,7 +569,8 @@ int BindAnimationSet(const ModelBase& source, const KeySetWriters& writers, int 
         int count = FindSurvivingKeySets(source, writers, first, end, survivors);
         if (count == 0) continue;
         binding.frames.push_back({frame, int32_t(binding.tracks.size()), count});
-        for (int k = 0; k < count; ++k) binding.tracks.push_back(MakeKeyTrack(source, source.keySets[size_t(survivors[k])]));
+        for (int k = 0; k < count; ++k)
+            binding.tracks.push_back(MakeKeyTrack(source, source.keySets[size_t(survivors[k])]));
     }
     // The room set aside goes back when few of the frames bound.
     if (binding.frames.size() < binding.frames.capacity() / 2) {

@@ -73,7 +73,8 @@ std::vector<Matrix4> PoseWithAllTracks(ModelHandle target, const std::vector<Pla
     for (const Played& p : played)
         for (const FrameTracks& f : p.tracks->frames) {
             const FrameRest& r = rest[size_t(f.frame)];
-            AnimatedFrame animated = EvaluateFrameTracks(f.tracks.data(), int(f.tracks.size()), p.tracks->additive, p.time, r);
+            AnimatedFrame animated =
+                EvaluateFrameTracks(f.tracks.data(), int(f.tracks.size()), p.tracks->additive, p.time, r);
             AddToFrameBlend(blends[size_t(f.frame)], animated, r, p.weight);
         }
     std::vector<Matrix4> model(rest.size()), world(rest.size());
@@ -111,24 +112,24 @@ TEST(TrackPruning, SurvivorsOfAnyRunEvaluateLikeTheWholeRun) {
     // weight (which never gives a track), each key set with two keys of its
     // own values.
     ModelBase base;
-    const int keyTypes[] = {ANIM_KEY_QUATERNION, ANIM_KEY_VECTOR, ANIM_KEY_MATRIX, ANIM_KEY_FLOAT, ANIM_KEY_QUATERNION_2};
-    for (int keyType : keyTypes)
+    for (uint8_t keyType : {ANIM_KEY_QUATERNION, ANIM_KEY_VECTOR, ANIM_KEY_MATRIX, ANIM_KEY_FLOAT, ANIM_KEY_QUATERNION_2})
         for (int dataType = 0; dataType < 18; ++dataType) {
             ModelKeySet keys;
-            keys.keyType = uint8_t(keyType);
+            keys.keyType = keyType;
             keys.dataType = uint8_t(dataType);
             keys.uniformTimes = true;
             keys.keyCount = 2;
             keys.startTime = 0.0f;
             keys.timeStep = 10.0f;
-            keys.valuesPerKey = keyType == ANIM_KEY_MATRIX ? 12 : keyType == ANIM_KEY_VECTOR ? 3 : keyType == ANIM_KEY_FLOAT ? 1 : 4;
+            keys.valuesPerKey = KeyValueBytes(keyType) / 4;
             keys.firstValue = int32_t(base.keyData.size());
             const float seed = float(base.keySets.size());
             for (int key = 0; key < 2; ++key) {
                 if (keyType == ANIM_KEY_MATRIX) {
                     // A turn about z by an angle of its own, a scale and a shift.
                     float a = 0.1f * seed + 0.3f * float(key), s = 1.0f + 0.01f * seed;
-                    const float m[12] = {s * std::cos(a), s * std::sin(a), 0, -std::sin(a), std::cos(a), 0, 0, 0, 2, seed, -seed, float(key)};
+                    const float m[12] = {s * std::cos(a), s * std::sin(a), 0, -std::sin(a), std::cos(a), 0,
+                                         0, 0, 2, seed, -seed, float(key)};
                     base.keyData.insert(base.keyData.end(), std::begin(m), std::end(m));
                 } else {
                     for (int v = 0; v < keys.valuesPerKey; ++v)
@@ -180,7 +181,8 @@ TEST(TrackPruning, SurvivorsOfAnyRunEvaluateLikeTheWholeRun) {
         for (bool additive : {false, true}) {
             AnimatedFrame whole = EvaluateFrameTracks(all.data(), int(all.size()), additive, 3.7f, rest);
             AnimatedFrame pruned = EvaluateFrameTracks(kept.data(), int(kept.size()), additive, 3.7f, rest);
-            if (whole.animated != pruned.animated || std::memcmp(&whole.parts, &pruned.parts, sizeof(FrameParts)) != 0) {
+            if (whole.animated != pruned.animated ||
+                std::memcmp(&whole.parts, &pruned.parts, sizeof(FrameParts)) != 0) {
                 auto failure = ::testing::AssertionFailure() << (additive ? "additive " : "") << "run";
                 for (int32_t k : run)
                     failure << " (key type " << int(base.keySets[size_t(k)].keyType) << ", data type "
@@ -417,8 +419,10 @@ TEST(TrackPruning, TheGamesAnimationsPoseLikeEveryTrack) {
 std::vector<uint8_t> SharedRunFile(int frames, int anims, const std::vector<KeySetSpec>& run,
                                    const std::string& frameName = "") {
     Mv1Builder b;
-    for (int f = 0; f < frames; ++f)
-        b.frames.push_back(MakeFrame(frameName.empty() ? ("F" + std::to_string(f)).c_str() : frameName.c_str(), -1, {0, 0, 0}));
+    for (int f = 0; f < frames; ++f) {
+        std::string name = frameName.empty() ? "F" + std::to_string(f) : frameName;
+        b.frames.push_back(MakeFrame(name.c_str(), -1, {0, 0, 0}));
+    }
     AnimSetSpec set;
     set.name = "Shared";
     set.totalTime = 10;
@@ -452,14 +456,16 @@ TEST(TrackPruning, AnAttachReadsWhatItsResultNeeds) {
     std::vector<KeySetSpec> translations(size_t(kRun), Translation(1, 2));
     std::vector<KeySetSpec> nothing(size_t(kRun), NoValues());
     std::vector<KeySetSpec> mixed;
-    for (int k = 0; k < kRun / 3; ++k) mixed.insert(mixed.end(), {NoValues(), Turn(0, 0.01f * float(k)), Axis(12, 0, float(k))});
+    for (int k = 0; k < kRun / 3; ++k)
+        mixed.insert(mixed.end(), {NoValues(), Turn(0, 0.01f * float(k)), Axis(12, 0, float(k))});
     const BudgetCase cases[] = {
         // One kept track per frame, not one per key set of the run.
         {"a shared run on many frames", SharedRunFile(kAnims, kAnims, translations), kAnims, kAnims},
         {"a shared run of two kinds", SharedRunFile(kAnims, kAnims, mixed), 2 * kAnims, kAnims},
         // Nothing binds: no key set is read again, the frame's name once.
         {"runs that bind nothing", SharedRunFile(1, kAnims, nothing), 0, 1},
-        {"a long name named by every animation", SharedRunFile(1, kAnims, {NoValues()}, std::string(1 << 16, 'n')), 0, 1},
+        {"a long name named by every animation", SharedRunFile(1, kAnims, {NoValues()}, std::string(1 << 16, 'n')), 0,
+         1},
     };
     for (const BudgetCase& c : cases) {
         SCOPED_TRACE(c.name);
