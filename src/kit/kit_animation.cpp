@@ -6,6 +6,7 @@
 #include "model_services.h"   // MakeFrameRestMatrix, ModelFrame
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -501,7 +502,8 @@ void BuildKeySetWriters(const ModelBase& source, KeySetWriters& out) {
     built.tracksBefore.resize(count + 1);
     // First count the tracks and each pattern's key sets, so that every
     // group then takes exactly what it holds.
-    std::vector<int16_t> groupOf(size_t(1) << kWrittenParts, -1);
+    std::array<int16_t, size_t(1) << kWrittenParts> groupOf;
+    groupOf.fill(-1);
     std::vector<size_t> sizes;
     int32_t tracks = 0;
     for (size_t k = 0; k < count; ++k) {
