@@ -11,6 +11,9 @@
 
 namespace {
 
+// What binding has read and posing has evaluated so far, for the tests' budgets.
+KitAnimationWork g_work;
+
 constexpr float kPi = 3.14159265358979f;
 
 float Lerp(float a, float b, float t) { return a + (b - a) * t; }
@@ -239,6 +242,7 @@ AnimatedFrame EvaluateFrameTracks(const KeyTrack* tracks, int trackCount, bool a
     bool anglesSet = false;
     bool wholeRotationSet = false;   // by a quaternion or matrix key
 
+    g_work.tracksEvaluated += trackCount;
     for (int t = 0; t < trackCount; ++t) {
         const KeyTrack& track = tracks[t];
         int floats = KeyFloats(track.keyType);
@@ -418,9 +422,6 @@ Matrix4 FinishFrameBlend(const FrameBlend& blend, const FrameRest& rest) {
 // Attaching -------------------------------------------------------------------
 
 namespace {
-
-// What binding has read so far, for the tests' budgets.
-KitAnimationWork g_work;
 
 // The last of a group's key sets in [first, end), or -1.
 int32_t LastInRun(const std::vector<int32_t>& keySets, int32_t first, int32_t end) {

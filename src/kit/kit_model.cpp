@@ -14,6 +14,7 @@
 #include "kit_math.h"
 #include "model_services.h"
 #include "kit_model_pose.h"
+#include "kit_test.h"     // KitTest_SetModelTextureReader
 #include "model_load.h"   // MV1ReadModelFile: the model formats the kit reads
 
 #include <algorithm>
@@ -66,6 +67,7 @@ struct ModelInstance {
 };
 
 HandleTable<ModelInstance> g_models;
+TextureReader g_textureReader = nullptr;   // a test's; null reads texture files from the disk
 
 ModelInstance* GetInstance(ModelHandle model) { return g_models.Get(model); }
 
@@ -251,6 +253,7 @@ ModelHandle LoadModelFile(const char* path) {
     request.path = path;
     request.fileName = name.c_str();
     request.folder = hasFolder ? folder.c_str() : nullptr;
+    request.textureReader = g_textureReader;
     ModelBaseHandle baseHandle = MV1ReadModelFile(request, 0);
     if (baseHandle < 0) return -1;   // no other format is known to the kit
 
@@ -452,6 +455,8 @@ int DrawModelTriangleList(ModelHandle model, int list) {
 }
 
 int KitModels_Count() { return g_models.Count(); }
+
+void KitTest_SetModelTextureReader(int (*reader)(const char* path, std::string& bytes)) { g_textureReader = reader; }
 
 void KitModels_ReleaseAll() {
     g_models.Clear();

@@ -1,4 +1,5 @@
-// kit_test.h - hooks for tests and tools: the call recorder and fixed seeds.
+// kit_test.h - hooks for tests and tools: the call recorder, fixed seeds,
+// panel input, and what models cost (texture reads, animation work).
 //
 // The recorder, when started, appends every kit call that changes state or
 // draws to a log with its arguments and the blend mode in force, so a test can
@@ -25,14 +26,21 @@ const std::vector<KitCall>& KitRecorder_Calls();
 
 void KitTest_SetRandomSeed(unsigned int seed);   // RandomUpTo repeats exactly from here
 
-// What attaching animations has cost so far, kit-wide, for budgets that a
-// test counts instead of timing: key-set records read (each model's once
-// when it is first used as an animation source; then, per frame that an
-// attach binds, a short run's key sets or only the kept ones of a longer
-// run) and frame names looked up in a target model.
+// Models, for tests that bound what a model file may cost in steps rather
+// than in time. LoadModelFile reads every texture file a model names through
+// reader when one is set (0 with the file's bytes, -1 when it cannot be
+// read); null, the default, reads them from the disk as the game does.
+void KitTest_SetModelTextureReader(int (*reader)(const char* path, std::string& bytes));
+
+// What animating has cost so far, kit-wide, for budgets that a test counts
+// instead of timing: key-set records read (each model's once when it is
+// first used as an animation source; then, per frame that an attach binds, a
+// short run's key sets or only the kept ones of a longer run), frame names
+// looked up in a target model, and key tracks evaluated by pose updates.
 struct KitAnimationWork {
     long long keySetsRead = 0;
     long long frameNamesMatched = 0;
+    long long tracksEvaluated = 0;
 };
 KitAnimationWork KitTest_AnimationWork();
 
