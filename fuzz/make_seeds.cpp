@@ -1,17 +1,25 @@
 // mv1_fuzz_seeds DIR: writes the fuzzers' seed corpus, valid files made with
-// the MV1 writer: DIR/mv1/ (whole files) and DIR/lz/ (their LZ blocks).
+// the MV1 writer: DIR/mv1/ (whole files) and DIR/lz/ (their LZ blocks). Small
+// files that name far more than they store are among them, at sizes that
+// cost nothing yet: a mutated count or link makes them large.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "mv1_amplifying_shapes.h"
 #include "mv1_samples.h"
 
 namespace {
 
 void Write(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+void WriteFileAndBlock(const std::filesystem::path& dir, const std::string& name, const std::vector<uint8_t>& file) {
+    Write(dir / "mv1" / (name + ".mv1"), file);
+    Write(dir / "lz" / (name + ".lz"), std::vector<uint8_t>(file.begin() + 4, file.end()));
 }
 
 // Every key encoding in one small animation file.
@@ -99,10 +107,21 @@ int main(int argc, char** argv) {
         const Mv1Layout layout = seed.builder.Build();
         for (bool compressed : {false, true}) {
             const std::vector<uint8_t> file = compressed ? PackMv1Compressed(layout.image) : layout.File();
-            const std::string name = std::string(seed.name) + (compressed ? "_lz" : "");
-            Write(dir / "mv1" / (name + ".mv1"), file);
-            Write(dir / "lz" / (name + ".lz"), std::vector<uint8_t>(file.begin() + 4, file.end()));
+            WriteFileAndBlock(dir, std::string(seed.name) + (compressed ? "_lz" : ""), file);
         }
     }
+    const struct {
+        const char* name;
+        AmplifyingFile shape;
+    } shapes[] = {
+        {"texture_chain", MakeRepeatedTextureChain(64)},
+        {"shared_key_sets", MakeSharedKeySetRuns(256, 16)},
+        {"runs_binding_nothing", MakeRunsThatBindNothing(256)},
+        {"long_frame_name", MakeLongFrameName(4096, 64)},
+        {"utf8_name_refused", MakeUtf8NameOutsideTable(4096, 8, false)},
+        {"utf8_name_accepted", MakeUtf8NameOutsideTable(4096, 2, true)},
+        {"overlapping_lists", MakeOverlappingListRanges(32)},
+    };
+    for (const auto& seed : shapes) WriteFileAndBlock(dir, seed.name, seed.shape.file);
     return 0;
 }
