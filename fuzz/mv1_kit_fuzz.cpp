@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -40,6 +41,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     KitTest_SetModelTextureReader(ServePng);
     g_modelPath = (std::filesystem::temp_directory_path() / ("vorlix_kit_fuzz_" + std::to_string(getpid()) + ".mv1"))
                       .string();
+    std::atexit([] { std::remove(g_modelPath.c_str()); });
     return 0;
 }
 
