@@ -156,7 +156,8 @@ inline double ResidentMegabytes(pid_t pid) {
 struct Outcome {
     std::map<std::string, double> ms;
     std::string result = "no result", running;
-    double seconds = 0, peakMegabytes = 0;
+    double seconds = 0, peakMegabytes = 0;   // from start to exit
+    bool ended = false;                      // on its own, not stopped or by a signal
 };
 
 // Runs argv in a child whose standard output (null: discarded) becomes
@@ -226,6 +227,7 @@ inline Outcome RunChild(const std::vector<std::string>& argv, bool keepOutput, c
         else o.ms[key] = std::atof(value.c_str());
     }
     const std::string during = o.running.empty() ? "" : " in " + o.running;
+    o.ended = stopped.empty() && WIFEXITED(status);
     if (!stopped.empty()) o.result = stopped + during;
     else if (WIFSIGNALED(status)) o.result = std::string("ended by ") + strsignal(WTERMSIG(status)) + during;
     else if (!keepOutput) o.result = WEXITSTATUS(status) == 0 ? "ok" : "exit " + std::to_string(WEXITSTATUS(status));
@@ -275,7 +277,7 @@ inline int RunAll(const Backend& backend, int argc, char** argv) {
             o = RunChild({self, "--case", c.name, path.string()}, true, caps);
         double total = 0;
         for (const auto& [phase, ms] : o.ms) total += ms;
-        if (c.dump) total = o.seconds * 1000.0;
+        if (c.dump || !o.ended) total = o.seconds * 1000.0;   // until it was stopped, too
         auto cell = [&](const char* phase) {
             char text[32];
             auto it = o.ms.find(phase);
