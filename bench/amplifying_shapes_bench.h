@@ -55,7 +55,7 @@ struct Case {
     bool dump = false;   // run mv1dump on the file instead of the kit
 };
 
-// The sizes.
+// The sizes that hurt: where each shape was first seen to stall or blow up.
 inline std::vector<Case> Cases() {
     return {
         {"triangle (baseline)", [] { return MakeOverlappingListRanges(1); }},
