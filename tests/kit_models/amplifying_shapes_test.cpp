@@ -7,7 +7,8 @@
 // file's unpacked image, in counts rather than times: bytes allocated and
 // peak bytes live (operator new, allocation_count.h), texture files read,
 // key sets examined, frame-name bytes looked up and key tracks evaluated
-// (the kit's counters, kit_test.h). mv1dump prints such a file as it goes.
+// (the kit's counters, kit_test.h); files like the game's keep within the
+// same budgets. mv1dump prints such a file as it goes.
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
@@ -26,6 +27,7 @@
 #include "model_workout.h"
 #include "mv1_amplifying_shapes.h"
 #include "mv1_reader.h"
+#include "mv1_samples.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define VORLIX_ASAN 1
@@ -83,6 +85,12 @@ void ExpectWithin(const Cost& c, const Budget& b, const std::string& phase, int 
     EXPECT_LE(c.work.tracksEvaluated, b.steps * poses) << phase << ": key tracks evaluated";
 }
 
+// A file packed as the content tool packs the game's: what it names, it stores.
+AmplifyingFile Compressed(const Mv1Builder& builder) {
+    const Mv1Layout layout = builder.Build();
+    return AmplifyingFile{PackMv1Compressed(layout.image), layout.image.size(), {}, {}};
+}
+
 // Each test writes its files into a folder of its own (the tests of one
 // program run in parallel as separate processes) and removes it.
 class AmplifyingShapes : public ::testing::Test {
@@ -111,7 +119,12 @@ TEST_F(AmplifyingShapes, CostWhatTheyStoreNotHowOftenTheyNameIt) {
         std::function<AmplifyingFile()> make;
         bool loads;
     };
+    SampleAnimationSpec packed;
+    packed.packed = true;
     const Row rows[] = {
+        // Files like the game's keep within the budgets as they stand.
+        {"a skinned humanoid like the game's fighters", [] { return Compressed(MakeSampleHumanoid()); }, true},
+        {"a packed animation of its bones", [&] { return Compressed(MakeSampleAnimation(packed)); }, true},
         {"a texture record chained to itself 1,000 times", [] { return MakeRepeatedTextureChain(1000); }, true},
         {"100 animations over the same 5,000 key sets", [] { return MakeSharedKeySetRuns(5000); }, true},
         {"2,000 animations over the same 2,000 key sets that bind nothing",
