@@ -6,8 +6,8 @@
 // list on the null backend; every phase stays within a budget set by the
 // file's unpacked image, in counts rather than times: bytes allocated and
 // peak bytes live (operator new, allocation_count.h), texture files read,
-// key sets examined, frame-name bytes looked up and key tracks evaluated
-// (the kit's counters, kit_test.h); files like the game's keep within the
+// key sets read, frame names looked up and key tracks evaluated (the kit's
+// counters, kit_test.h); files like the game's keep within the
 // same budgets. mv1dump prints such a file as it goes.
 #include <gtest/gtest.h>
 
@@ -67,21 +67,30 @@ struct Cost {
 
 class Phase {
 public:
-    Phase() : reads_(g_textureReads) { KitTest_ResetAnimationWork(); }
-    Cost Read() const { return {meter_.Read(), KitTest_GetAnimationWork(), g_textureReads - reads_}; }
+    Phase() : reads_(g_textureReads), work_(KitTest_AnimationWork()) {}
+    Cost Read() const {
+        const KitAnimationWork now = KitTest_AnimationWork();
+        const KitAnimationWork work{now.keySetsRead - work_.keySetsRead,
+                                    now.frameNamesMatched - work_.frameNamesMatched,
+                                    now.tracksEvaluated - work_.tracksEvaluated};
+        return {meter_.Read(), work, g_textureReads - reads_};
+    }
 
 private:
     int reads_;
+    KitAnimationWork work_;
     AllocationMeter meter_;   // last: it starts counting after the members above
 };
 
-// poses: the pose updates the phase asked for (each may evaluate its own tracks).
-void ExpectWithin(const Cost& c, const Budget& b, const std::string& phase, int poses = 1) {
+// poses: the pose updates the phase asked for (each may evaluate its own
+// tracks); frames: the model's frames, each of whose names an attach by name
+// may look up once, however many animations name it.
+void ExpectWithin(const Cost& c, const Budget& b, const std::string& phase, int poses = 1, int frames = 0) {
     EXPECT_LE(c.memory.bytes, b.bytes) << phase << ": bytes allocated";
     EXPECT_LE(c.memory.peakLive, b.live) << phase << ": peak bytes live";
     EXPECT_LE(c.textureReads, b.textures) << phase << ": texture files read";
-    EXPECT_LE(c.work.keySetsExamined, b.steps) << phase << ": key sets examined";
-    EXPECT_LE(c.work.nameBytesLookedUp, b.nameBytes) << phase << ": frame-name bytes looked up";
+    EXPECT_LE(c.work.keySetsRead, b.steps) << phase << ": key sets read";
+    EXPECT_LE(c.work.frameNamesMatched, frames) << phase << ": frame names looked up";
     EXPECT_LE(c.work.tracksEvaluated, b.steps * poses) << phase << ": key tracks evaluated";
 }
 
@@ -155,7 +164,7 @@ TEST_F(AmplifyingShapes, CostWhatTheyStoreNotHowOftenTheyNameIt) {
                 const std::string how = " of set " + std::to_string(set) + (byName ? " by name" : " by number");
                 Phase attaching;
                 const int attach = AttachModelAnimation(model, set, -1, byName);
-                ExpectWithin(attaching.Read(), budget, "attach" + how);
+                ExpectWithin(attaching.Read(), budget, "attach" + how, 1, FrameCount(model));
                 EXPECT_GE(attach, 0) << how;
                 if (attach < 0) continue;
                 Phase playing;

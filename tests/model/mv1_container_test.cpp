@@ -155,13 +155,13 @@ TEST(Mv1Container, NamesConvertStraightIntoTheirRoom) {
         source.append(2, '\0');   // both kinds of terminator
         std::vector<char> room(c.room + 8, '#');
         int written;
-        size_t taken;
+        int64_t taken;
         {
-            AllocationCount count;
+            AllocationMeter meter;
             written = ConvertCharCode(source.data(), c.from, room.data(), c.room, c.to);
-            taken = count.Bytes();
+            taken = meter.Read().bytes;
         }
-        EXPECT_EQ(taken, 0u) << "the conversion took memory of its own";
+        EXPECT_EQ(taken, 0) << "the conversion took memory of its own";
         EXPECT_EQ(std::string(room.end() - 8, room.end()), "########") << "written past the room";
         if (c.expected.empty()) {
             EXPECT_EQ(written, -1);

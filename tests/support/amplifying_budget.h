@@ -12,18 +12,17 @@ constexpr int64_t kMiB = int64_t(1) << 20;
 // plus 1 MiB for the kit's own: the image itself, the model data read from
 // it (the name areas alone take three bytes per byte of string table) and
 // room to work (a name's conversion as much as its copy). Every step the
-// kit counts (a key set examined or a key track evaluated per attach or
-// pose update) is paid for by 4 bytes of the image, every frame-name byte
-// looked up per attach by one, and every texture file read per load, or
-// texture made by the gl backend, by 32 (a texture record takes 64 and
-// names a colour and an alpha file).
+// kit counts (a key set read or a key track evaluated per attach or pose
+// update) is paid for by 4 bytes of the image, and every texture file read
+// per load, or texture made by the gl backend, by 32 (a texture record takes
+// 64 and names a colour and an alpha file).
 struct Budget {
-    int64_t bytes, live, steps, nameBytes, textures;
+    int64_t bytes, live, steps, textures;
 };
 
 inline Budget BudgetFor(uint64_t imageBytes) {
     const int64_t s = int64_t(imageBytes);
-    return {12 * s + kMiB, 6 * s + kMiB, s / 4, s, s / 32};
+    return {12 * s + kMiB, 6 * s + kMiB, s / 4, s / 32};
 }
 
 // The gl backend may hold a batch of draws of up to this many bytes before

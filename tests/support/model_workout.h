@@ -16,6 +16,12 @@ inline int CountAnimationSets(ModelHandle model) {
     return base ? int(base->animSets.size()) : 0;
 }
 
+// The model's frames; 0 for a bad handle.
+inline int FrameCount(ModelHandle model) {
+    const ModelBase* base = GetModelBase(GetModelBaseOfModel(model));
+    return base ? int(base->frames.size()) : 0;
+}
+
 // Steps the attached set's time from 0 to its length in `steps` equal steps
 // (steps + 1 times) and asks for the pose at each.
 inline void PlayOverLength(ModelHandle model, int attach, int steps) {
