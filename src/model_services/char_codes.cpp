@@ -56,12 +56,35 @@ template <typename Unit, typename Out> size_t CopyAscii(const Unit* text, Out* o
     return count;
 }
 
-class Utf16Sink {
+// A fixed room of Unit-sized code units that always keeps the terminator's.
+template <typename Unit> class Room {
 public:
-    Utf16Sink(void* dest, size_t bytes) : out_(static_cast<char16_t*>(dest)), room_(bytes / sizeof(char16_t)) {}
+    Room(void* dest, size_t bytes) : out_(static_cast<Unit*>(dest)), room_(bytes / sizeof(Unit)) {}
+    template <typename Source> size_t PutAscii(const Source* text) {
+        const size_t count = CopyAscii(text, out_ + used_, room_ - used_ > 1 ? room_ - used_ - 1 : 0);
+        used_ += count;
+        return count;
+    }
+    int Finish() {
+        if (used_ >= room_) return -1;
+        out_[used_++] = 0;
+        const size_t bytes = used_ * sizeof(Unit);
+        return bytes > size_t(INT32_MAX) ? -1 : int(bytes);
+    }
+
+protected:
+    bool Fits(size_t units) const { return room_ - used_ >= units + 1; }
+
+    Unit* out_;
+    size_t room_, used_ = 0;
+};
+
+class Utf16Sink : public Room<char16_t> {
+public:
+    using Room::Room;
     bool Put(char32_t c) {
         const size_t units = c < 0x10000 ? 1 : 2;
-        if (room_ - used_ < units + 1) return false;   // keep the terminator's room
+        if (!Fits(units)) return false;
         if (units == 1) {
             out_[used_++] = char16_t(c);
         } else {
@@ -70,28 +93,14 @@ public:
         }
         return true;
     }
-    template <typename Unit> size_t PutAscii(const Unit* text) {
-        const size_t count = CopyAscii(text, out_ + used_, room_ - used_ > 1 ? room_ - used_ - 1 : 0);
-        used_ += count;
-        return count;
-    }
-    int Finish() {
-        if (used_ >= room_) return -1;
-        out_[used_++] = 0;
-        return used_ * sizeof(char16_t) > size_t(INT32_MAX) ? -1 : int(used_ * sizeof(char16_t));
-    }
-
-private:
-    char16_t* out_;
-    size_t room_, used_ = 0;
 };
 
-class Utf8Sink {
+class Utf8Sink : public Room<char> {
 public:
-    Utf8Sink(void* dest, size_t bytes) : out_(static_cast<char*>(dest)), room_(bytes) {}
+    using Room::Room;
     bool Put(char32_t c) {
         const size_t bytes = c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
-        if (room_ - used_ < bytes + 1) return false;
+        if (!Fits(bytes)) return false;
         if (bytes == 1) {
             out_[used_++] = char(c);
             return true;
@@ -101,32 +110,18 @@ public:
         for (size_t i = bytes - 1; i > 0; --i) out_[used_++] = char(0x80 | ((c >> (6 * (i - 1))) & 0x3F));
         return true;
     }
-    template <typename Unit> size_t PutAscii(const Unit* text) {
-        const size_t count = CopyAscii(text, out_ + used_, room_ - used_ > 1 ? room_ - used_ - 1 : 0);
-        used_ += count;
-        return count;
-    }
-    int Finish() {
-        if (used_ >= room_) return -1;
-        out_[used_++] = 0;
-        return used_ > size_t(INT32_MAX) ? -1 : int(used_);
-    }
-
-private:
-    char* out_;
-    size_t room_, used_ = 0;
 };
 
 // ASCII goes straight in; other characters wait in a small piece that iconv
 // converts when it is full or ASCII follows. A character code page 932
 // lacks becomes '?'.
-class Cp932Sink {
+class Cp932Sink : public Room<char> {
 public:
-    Cp932Sink(void* dest, size_t bytes) : out_(static_cast<char*>(dest)), room_(bytes) {}
+    using Room::Room;
     bool Put(char32_t c) {
         if (c < 0x80) {
             if (pending_ != 0 && !Flush()) return false;
-            if (room_ - used_ < 2) return false;
+            if (!Fits(1)) return false;
             out_[used_++] = char(c);
             return true;
         }
@@ -136,15 +131,11 @@ public:
     }
     template <typename Unit> size_t PutAscii(const Unit* text) {
         if (text[0] == 0 || text[0] >= 0x80 || (pending_ != 0 && !Flush())) return 0;
-        const size_t count = CopyAscii(text, out_ + used_, room_ - used_ > 1 ? room_ - used_ - 1 : 0);
-        used_ += count;
-        return count;
+        return Room::PutAscii(text);
     }
     int Finish() {
         if (pending_ != 0 && !Flush()) return -1;
-        if (used_ >= room_) return -1;
-        out_[used_++] = 0;
-        return used_ > size_t(INT32_MAX) ? -1 : int(used_);
+        return Room::Finish();
     }
 
 private:
@@ -174,8 +165,6 @@ private:
     }
 
     static constexpr size_t kPiece = 256;
-    char* out_;
-    size_t room_, used_ = 0;
     char32_t piece_[kPiece];
     size_t pending_ = 0;
 };
