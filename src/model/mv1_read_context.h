@@ -196,12 +196,12 @@ struct Mv1KeySetLayout {
 // The records of each section in chain order, as offsets in the image.
 // Key sets and anims lie at fixed strides; their offsets are listed too.
 // Textures are listed once each, in the order the chain first names them;
-// textureList keeps, per chain position, which of them it names.
+// textureCycleStart is where the chain comes back to (ModelBase's).
 struct Mv1Chains {
     std::vector<uint32_t> frames, textures, materials, lights, meshes, skinBones, triangleLists;
     std::vector<uint32_t> shapes, shapeMeshes, rigidBodies, joints;
     std::vector<uint32_t> keySets, anims, animSets;
-    std::vector<int32_t> textureList;
+    int32_t textureCycleStart = 0;
 };
 
 struct Mv1ReadContext {

@@ -67,9 +67,8 @@ struct Mv1Sizes {
 
 // What the base keeps of one texture record, however often the chain names
 // it: the record, and at least the built-in 8 x 8 image that stands in for
-// a missing file. Each chain position keeps only which record it names.
+// a missing file.
 constexpr uint64_t kTextureMemory = sizeof(ModelTexture) + 4 * kBuiltinTextureSide * kBuiltinTextureSide;
-constexpr uint64_t kTexturePositionMemory = sizeof(int32_t);
 
 // Sums that saturate instead of wrapping: a count beyond any limit stays
 // beyond it.
@@ -191,26 +190,33 @@ int GatherChain(Mv1ReadContext& ctx, const char* what, uint32_t first, int32_t c
 }
 
 // Texture records carry no index the chain is checked by, so a chain may
-// name one record again and again (or loop on it): each record is kept
-// once, and every chain position keeps which one it names. Only distinct
-// records count against the memory cap, checked as they are found so that
-// the table of them stays within it too.
-int FoldRepeatedTextures(Mv1ReadContext& ctx) {
+// name one record again and again. Each record links to one next record, so
+// once the chain names a record it named before, it only goes round the
+// same records again: the walk stops there and keeps each record once, in
+// the order first named, with the place the chain came back to; positions
+// past it cost nothing (ModelBase::TextureIndexAt). Only distinct records
+// count against the memory cap, checked as they are found so that the table
+// of them stays within it too.
+int GatherTextureChain(Mv1ReadContext& ctx) {
+    const MV1FileHeader& h = ctx.header;
     Mv1Chains& c = ctx.chains;
+    c.textures.clear();
     std::unordered_map<uint32_t, int32_t> seen;
-    c.textureList.resize(c.textures.size());
-    size_t distinct = 0;
-    for (size_t k = 0; k < c.textures.size(); ++k) {
-        const auto [it, added] = seen.emplace(c.textures[k], int32_t(distinct));
-        if (added) {
-            if (Product(distinct + 1, kTextureMemory) > kModelBaseMemoryLimit)
-                return Mv1Fail(ctx, "%zu distinct textures would take more memory than the kit gives a model",
-                               distinct + 1);
-            c.textures[distinct++] = c.textures[k];
+    uint32_t offset = h.firstTexture;
+    for (int32_t k = 0; k < h.textureCount; ++k) {
+        if (offset == 0 || !ctx.image.Has(offset, MV1FileTexture::Size))
+            return Mv1Fail(ctx, "texture %d lies outside the file (offset %u)", k, offset);
+        const auto [named, first] = seen.emplace(offset, k);
+        if (!first) {
+            c.textureCycleStart = named->second;
+            return 0;
         }
-        c.textureList[k] = it->second;
+        if (Product(uint64_t(k) + 1, kTextureMemory) > kModelBaseMemoryLimit)
+            return Mv1Fail(ctx, "%d distinct textures would take more memory than the kit gives a model", k + 1);
+        c.textures.push_back(offset);
+        if (k + 1 < h.textureCount) offset = ctx.image.U32(uint64_t(offset) + 4);
     }
-    c.textures.resize(distinct);
+    c.textureCycleStart = int32_t(c.textures.size());
     return 0;
 }
 
@@ -295,9 +301,7 @@ int GatherChains(Mv1ReadContext& ctx) {
     Mv1Chains& c = ctx.chains;
     if (GatherChain(ctx, "frame", h.firstFrame, h.frameCount, MV1FileFrame::Size, MV1FileFrame::Index, true,
                     sizeof(ModelFrame), c.frames) ||
-        GatherChain(ctx, "texture", h.firstTexture, h.textureCount, MV1FileTexture::Size, 0, false,
-                    kTexturePositionMemory, c.textures) ||
-        FoldRepeatedTextures(ctx) ||
+        GatherTextureChain(ctx) ||
         GatherChain(ctx, "material", h.firstMaterial, h.materialCount, MV1FileMaterial::Size,
                     MV1FileMaterial::Index, true, sizeof(ModelMaterial), c.materials) ||
         GatherChain(ctx, "light", h.firstLight, h.lightCount, MV1FileLight::Size, MV1FileLight::Index, true,
@@ -437,7 +441,6 @@ int SizeModel(Mv1ReadContext& ctx, Mv1Sizes& s) {
     const uint64_t parts[][2] = {
         {ctx.chains.frames.size(), sizeof(ModelFrame)},
         {ctx.chains.textures.size(), kTextureMemory},
-        {ctx.chains.textureList.size(), kTexturePositionMemory},
         {ctx.chains.materials.size(), sizeof(ModelMaterial)},
         {ctx.chains.lights.size(), sizeof(ModelLight)},
         {ctx.chains.meshes.size(), sizeof(ModelMesh)},
@@ -483,7 +486,8 @@ void AllocateModel(Mv1ReadContext& ctx, const Mv1Sizes& s) {
     const MV1FileHeader& h = ctx.header;
     b.frames.resize(ctx.chains.frames.size());
     b.textures.resize(ctx.chains.textures.size());
-    b.textureList = ctx.chains.textureList;
+    b.textureCount = h.textureCount;   // 0 or more
+    b.textureCycleStart = ctx.chains.textureCycleStart;
     b.materials.resize(ctx.chains.materials.size());
     b.lights.resize(ctx.chains.lights.size());
     b.meshes.resize(ctx.chains.meshes.size());

@@ -62,10 +62,17 @@ ModelBase* GetModelBase(ModelBaseHandle base) { return g_modelBases.Get(base); }
 void KitModelBases_ReleaseAll() { g_modelBases.Clear(); }
 int KitModelBases_Count() { return g_modelBases.Count(); }
 
+int32_t ModelBase::TextureIndexAt(int32_t position) const {
+    const int32_t distinct = int32_t(textures.size());
+    if (position < 0 || position >= textureCount || distinct == 0) return -1;
+    if (position < distinct) return position;
+    const int32_t cycle = distinct - textureCycleStart;
+    return cycle > 0 ? textureCycleStart + (position - textureCycleStart) % cycle : -1;
+}
+
 const ModelTexture* ModelBase::TextureAt(int32_t position) const {
-    if (position < 0 || size_t(position) >= textureList.size()) return nullptr;
-    const int32_t texture = textureList[size_t(position)];
-    return texture >= 0 && size_t(texture) < textures.size() ? &textures[size_t(texture)] : nullptr;
+    const int32_t texture = TextureIndexAt(position);
+    return texture >= 0 ? &textures[size_t(texture)] : nullptr;
 }
 
 const char* ModelBase::Multibyte(ModelString s) const {

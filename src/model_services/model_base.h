@@ -31,7 +31,8 @@
 //   reads layers reads at most the eight slots, and none for a count of 0 or
 //   less); layer and toon texture positions as the file gives them (who
 //   uses one looks it up with TextureAt);
-// - textureList: every entry names one of textures;
+// - texture positions: textures is empty only when textureCount is 0, and
+//   textureCycleStart is at most textures.size();
 // - shapes: frame in range or -1, shape meshes [firstMesh, +meshCount) in
 //   range, a frame's shapes [firstShape, +shapeCount) in range, every shape
 //   vertex names a vertex of its shape mesh's mesh;
@@ -459,10 +460,15 @@ struct ModelBase {
     std::vector<ModelMaterial> materials;
     // The texture list that materials name by position, as the file chains
     // it. A chain may name one texture record at many positions: the record
-    // is read, and its image decoded, once, into textures (in the order the
-    // chain first names them), and each position keeps only which one it is.
+    // is read, and its image decoded, once, into textures, in the order the
+    // chain first names them. Since each record links to one next record,
+    // the chain names textures[0], [1], ... until it comes back to one it
+    // named before, textures[textureCycleStart], and from there goes round
+    // the same records again: so textureCount positions, however many,
+    // take no room of their own (TextureIndexAt).
     std::vector<ModelTexture> textures;
-    std::vector<int32_t> textureList;         // per position: its texture in textures
+    int32_t textureCount = 0;                 // positions in the list, as the file counts them
+    int32_t textureCycleStart = 0;            // where the chain comes back to (textures.size(): never)
     std::vector<ModelLight> lights;
     std::vector<ModelMesh> meshes;
     std::vector<ModelSkinBone> skinBones;
@@ -507,7 +513,9 @@ struct ModelBase {
     size_t multibyteFill = 0;
     size_t wideFill = 0;
 
-    // The texture at a position of the texture list; null outside the list.
+    // Which of textures a position of the texture list names; -1 outside
+    // the list. TextureAt gives the texture itself, or null.
+    int32_t TextureIndexAt(int32_t position) const;
     const ModelTexture* TextureAt(int32_t position) const;
 
     // Text of a name; "" (u"") when absent.

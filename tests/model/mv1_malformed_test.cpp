@@ -130,12 +130,6 @@ const std::vector<MalformedCase>& Cases() {
         {"first mesh outside the image", Keep, [](L& l) { l.Put32(80, Size(l) - 40); }, "mesh 0 lies outside"},
         {"more frames counted than chained", Keep, [](L& l) { l.Put32(H::FrameCount, 3); },
          "frame 2 lies outside the file (offset 0)"},
-        {"a texture chain that loops on itself", Keep,
-         [](L& l) {
-             l.Put32(l.textures[0] + 4, l.textures[0]);
-             l.Put32(H::TextureCount, 0x7FFFFFFF);
-         },
-         "textures would take more memory than the kit gives a model"},
         {"list carries another index", Keep, [](L& l) { l.Put32(l.lists[2] + 8, 5); }, "triangle list 2 carries the index 5"},
         // References
         {"parent reference outside the image", Keep, [](L& l) { l.Put32(l.frames[1] + 56, Size(l) - 2); },
@@ -409,25 +403,26 @@ const std::vector<SoundCase>& SoundCases() {
          },
          [](const ModelBase& b) {
              ASSERT_EQ(b.textures.size(), 1u) << "the record is read once";
-             EXPECT_EQ(b.textureList, (std::vector<int32_t>{0, 0, 0}));
+             EXPECT_EQ(b.textureCount, 3);
              EXPECT_EQ(b.TextureAt(2), &b.textures[0]);
              EXPECT_EQ(b.TextureAt(3), nullptr);
              EXPECT_EQ(Utf8(b, b.textures[0].name), "Tex");
              EXPECT_TRUE(b.textures[0].builtin);
          }},
-        // Each position counted as a whole record with its built-in image,
-        // this chain would take more than the model's memory cap: only the
-        // one record counts so, each position as the index it keeps.
-        {"a texture chain that names one record 3,000,000 times", Keep,
+        // Each position kept as a record, or even as the index of one, this
+        // chain would take more than the model's memory cap: the positions
+        // past the first that comes back cost nothing.
+        {"a texture chain that loops on itself 2^31 - 1 times", Keep,
          [](L& l) {
              l.Put32(l.textures[0] + 4, l.textures[0]);
-             l.Put32(H::TextureCount, 3000000);
+             l.Put32(H::TextureCount, 0x7FFFFFFF);
          },
          [](const ModelBase& b) {
              EXPECT_EQ(b.textures.size(), 1u);
-             ASSERT_EQ(b.textureList.size(), 3000000u);
-             EXPECT_EQ(std::count(b.textureList.begin(), b.textureList.end(), 0), 3000000);
-         }},
+             EXPECT_EQ(b.textureCount, 0x7FFFFFFF);
+             EXPECT_EQ(b.TextureAt(0x7FFFFFFE), &b.textures[0]);
+         },
+         "\"texture_count\":2147483647,\"texture_cycle_start\":0"},
         {"a texture record whose unread UV scale lies past the file", Keep,
          [](L& l) {
              std::vector<uint8_t> record(l.image.begin() + l.textures[0], l.image.begin() + l.textures[0] + 53);

@@ -225,6 +225,9 @@ TEST_F(Mv1Textures, ARecordTheChainNamesAgainIsReadOnce) {
         {"ABAB", 'A', 'B', 'A', {"A", "B"}, {0, 1, 0, 1}},
         {"BAAA", 'B', 'A', 'A', {"B", "A"}, {0, 1, 1, 1}},
         {"ABBB", 'A', 'B', 'B', {"A", "B"}, {0, 1, 1, 1}},
+        {"AB", 'A', 'B', 'A', {"A", "B"}, {0, 1}},
+        {"BAAAAAA", 'B', 'A', 'A', {"B", "A"}, {0, 1, 1, 1, 1, 1, 1}},
+        {"ABABABA", 'A', 'B', 'A', {"A", "B"}, {0, 1, 0, 1, 0, 1, 0}},
     };
     for (const Case& c : cases) {
         Mv1Builder b = MakeTriangleModel();
@@ -251,7 +254,11 @@ TEST_F(Mv1Textures, ARecordTheChainNamesAgainIsReadOnce) {
         std::vector<std::string> read;
         for (const ModelTexture& t : m.base->textures) read.push_back(Utf8(*m.base, t.name));
         EXPECT_EQ(read, c.read) << c.chain;
-        EXPECT_EQ(m.base->textureList, c.list) << c.chain;
+        std::vector<int32_t> list;
+        for (int32_t position = 0; position < m.base->textureCount; ++position)
+            list.push_back(m.base->TextureIndexAt(position));
+        EXPECT_EQ(list, c.list) << c.chain;
+        EXPECT_EQ(m.base->TextureIndexAt(int32_t(c.chain.size())), -1) << c.chain << ": past the list";
         EXPECT_EQ(g_asked.size(), 2 * c.read.size()) << c.chain << ": each record's colour file and alpha file once";
         EXPECT_EQ(IsMeshSemiTransparent(*m.base, 0), c.chain[2] == 'A') << c.chain << ": the material names position 2";
     }

@@ -8,7 +8,10 @@
 // Animation keys are printed decoded: one time per key (uniform times
 // expanded as start + k x step) and the key's floats. A key set that stores
 // nothing per key (uniform times, a key type without values) is printed as
-// its "key_count", "start" and "step".
+// its "key_count", "start" and "step". Likewise each texture record is
+// printed once, in the order the chain first names it; a chain that comes
+// back to a record adds its "texture_count" (positions) and
+// "texture_cycle_start" (the record it comes back to).
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -199,8 +202,7 @@ void DumpMaterials(Json& j, const ModelBase& base) {
     j.Close(']');
     j.Key("textures");
     j.Open('[');
-    for (int32_t position = 0; position < int32_t(base.textureList.size()); ++position) {
-        const ModelTexture& t = *base.TextureAt(position);
+    for (const ModelTexture& t : base.textures) {
         j.Open('{');
         j.Key("name"), j.Text(Name(base, t.name));
         j.Key("color_path");
@@ -212,6 +214,10 @@ void DumpMaterials(Json& j, const ModelBase& base) {
         j.Close('}');
     }
     j.Close(']');
+    if (size_t(base.textureCount) != base.textures.size()) {
+        j.Key("texture_count"), j.Count(uint64_t(base.textureCount));
+        j.Key("texture_cycle_start"), j.Number(base.textureCycleStart);
+    }
     j.Key("lights");
     j.Open('[');
     for (const ModelLight& l : base.lights) {

@@ -237,8 +237,9 @@ GlBase* BaseFor(int handle, const ModelBase& base) {
 // A texture of a material layer group (layer 0), or the stand-in.
 GLuint LayerTexture(const GlBase& b, const ModelBase& base, int count, const MaterialLayer& layer, GLuint standIn,
                     const ModelTexture** texture) {
-    if (count <= 0 || !base.TextureAt(layer.texture)) return standIn;
-    const size_t t = size_t(base.textureList[size_t(layer.texture)]);
+    const int32_t index = base.TextureIndexAt(layer.texture);
+    if (count <= 0 || index < 0) return standIn;
+    const size_t t = size_t(index);
     if (texture) *texture = &base.textures[t];
     return b.textures[t] ? b.textures[t] : standIn;
 }
