@@ -179,7 +179,10 @@ int Mv1BuildMeshFaces(Mv1ReadContext& ctx) {
         for (int32_t t = 0; t + 2 < l.indexCount; t += 3) {
             MeshFace& face = b.faces[size_t(mesh.firstFace + mesh.faceCount++)];
             face.listKind = l.kind;
-            face.listPosition = uint16_t(int32_t(k) - mesh.firstTriangleList);
+            // Kept as 16 bits, as the format keeps it, and read by nothing: a
+            // list outside its mesh's run, or a run that starts anywhere,
+            // just wraps.
+            face.listPosition = uint16_t(uint32_t(k) - uint32_t(mesh.firstTriangleList));
             face.vertices = {numbers[indices[t]], numbers[indices[t + 1]], numbers[indices[t + 2]]};
         }
     }

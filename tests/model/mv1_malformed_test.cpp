@@ -555,6 +555,16 @@ const std::vector<SoundCase>& SoundCases() {
              EXPECT_EQ(b.meshes[0].triangleListCount, 0);
              EXPECT_EQ(b.meshes[0].firstTriangleList, 7);
          }},
+        {"an empty run of lists that starts at the lowest int, its mesh's lists outside it", Keep,
+         [](L& l) {
+             const uint32_t lowest = Append(l, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x80, 0, 0, 0, 0x80});
+             l.Put32(l.meshes[0] + 48, 0);
+             l.Put32(l.meshes[0] + 52, lowest);
+         },
+         [](const ModelBase& b) {
+             EXPECT_EQ(b.meshes[0].firstTriangleList, INT32_MIN);
+             EXPECT_EQ(b.faces[size_t(b.meshes[0].firstFace)].listPosition, 0) << "list 0 at 2^31 past the run's start";
+         }},
         // Skin bones and the numbers that name them.
         {"given users: a bone that gives no list of its own lists none",
          [](Mv1Builder& b) {
