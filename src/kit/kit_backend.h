@@ -3,6 +3,10 @@
 // The core (API, state, recorder) calls only these to reach a platform. The
 // null backend (null/) implements each with no window; the gl backend (gl/)
 // with SDL2 and OpenGL 3.3. Add a function here, then to both backends.
+// Any of them may throw when memory runs out: the core's public calls catch
+// it (kit_guard.h), so a function that throws first undoes what it began
+// (no GL object without its entry). The release functions also run in the
+// core's destructors, each under a guard of its own.
 #pragma once
 
 #include "kit_internal.h"

@@ -25,47 +25,61 @@ int GetBlendMode(int* mode, int* param) {
     return 0;
 }
 
+// The backend batches what it is given, so each drawing may take memory.
+
 int DrawFilledBox(int x1, int y1, int x2, int y2, PackedColor color) {
     KitRecord("DrawFilledBox", {double(x1), double(y1), double(x2), double(y2), double(color)});
     if (!IsKitInitialized()) return -1;
-    Backend_FillRect(x1, y1, x2, y2, color, g_blendMode, g_blendParam);
-    return 0;
+    return GuardKitCall("DrawFilledBox", -1, [&] {
+        Backend_FillRect(x1, y1, x2, y2, color, g_blendMode, g_blendParam);
+        return 0;
+    });
 }
 
-int DrawOutlineBox(int x1, int y1, int x2, int y2, PackedColor color) {
-    KitRecord("DrawOutlineBox", {double(x1), double(y1), double(x2), double(y2), double(color)});
-    if (!IsKitInitialized()) return -1;
+namespace {
+
+// Four one-pixel edges inside the box.
+void FillOutline(int x1, int y1, int x2, int y2, PackedColor color) {
     if (x2 < x1) std::swap(x1, x2);
     if (y2 < y1) std::swap(y1, y2);
-    // Four one-pixel edges inside the box.
     Backend_FillRect(x1, y1, x2, y1 + 1, color, g_blendMode, g_blendParam);
     Backend_FillRect(x1, y2 - 1, x2, y2, color, g_blendMode, g_blendParam);
     Backend_FillRect(x1, y1 + 1, x1 + 1, y2 - 1, color, g_blendMode, g_blendParam);
     Backend_FillRect(x2 - 1, y1 + 1, x2, y2 - 1, color, g_blendMode, g_blendParam);
-    return 0;
+}
+
+}  // namespace
+
+int DrawOutlineBox(int x1, int y1, int x2, int y2, PackedColor color) {
+    KitRecord("DrawOutlineBox", {double(x1), double(y1), double(x2), double(y2), double(color)});
+    if (!IsKitInitialized()) return -1;
+    return GuardKitCall("DrawOutlineBox", -1, [&] {
+        FillOutline(x1, y1, x2, y2, color);
+        return 0;
+    });
 }
 
 int DrawRectangle(int x1, int y1, int x2, int y2, PackedColor color, int fill) {
     KitRecord("DrawRectangle", {double(x1), double(y1), double(x2), double(y2), double(color), double(fill)});
     if (!IsKitInitialized()) return -1;
-    if (x2 < x1) std::swap(x1, x2);
-    if (y2 < y1) std::swap(y1, y2);
-    if (fill) {
-        Backend_FillRect(x1, y1, x2, y2, color, g_blendMode, g_blendParam);
-    } else {
-        Backend_FillRect(x1, y1, x2, y1 + 1, color, g_blendMode, g_blendParam);
-        Backend_FillRect(x1, y2 - 1, x2, y2, color, g_blendMode, g_blendParam);
-        Backend_FillRect(x1, y1 + 1, x1 + 1, y2 - 1, color, g_blendMode, g_blendParam);
-        Backend_FillRect(x2 - 1, y1 + 1, x2, y2 - 1, color, g_blendMode, g_blendParam);
-    }
-    return 0;
+    return GuardKitCall("DrawRectangle", -1, [&] {
+        if (!fill) {
+            FillOutline(x1, y1, x2, y2, color);
+            return 0;
+        }
+        Backend_FillRect(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2), color, g_blendMode,
+                         g_blendParam);
+        return 0;
+    });
 }
 
 int DrawScreenLine(int x1, int y1, int x2, int y2, PackedColor color, int thickness) {
     KitRecord("DrawScreenLine", {double(x1), double(y1), double(x2), double(y2), double(color), double(thickness)});
     if (!IsKitInitialized()) return -1;
-    Backend_Line(x1, y1, x2, y2, color, thickness < 1 ? 1 : thickness, g_blendMode, g_blendParam);
-    return 0;
+    return GuardKitCall("DrawScreenLine", -1, [&] {
+        Backend_Line(x1, y1, x2, y2, color, thickness < 1 ? 1 : thickness, g_blendMode, g_blendParam);
+        return 0;
+    });
 }
 
 void KitResetDrawState() {

@@ -246,27 +246,30 @@ int DrawRound(KitVector top, KitVector bottom, float radius, int divisions, Pack
 
 int DrawSphere(KitVector centre, float radius, int divisions, PackedColor diffuse, PackedColor specular, int fill) {
     KitRecordV("DrawSphere", {centre}, {radius, double(divisions), double(diffuse), double(specular), double(fill)});
-    return DrawRound(centre, centre, radius, divisions, diffuse, specular, fill);
+    return GuardKitCall("DrawSphere", -1,
+                        [&] { return DrawRound(centre, centre, radius, divisions, diffuse, specular, fill); });
 }
 
 int DrawCapsule(KitVector p1, KitVector p2, float radius, int divisions, PackedColor diffuse, PackedColor specular,
                 int fill) {
     KitRecordV("DrawCapsule", {p1, p2}, {radius, double(divisions), double(diffuse), double(specular), double(fill)});
-    return DrawRound(p2, p1, radius, divisions, diffuse, specular, fill);
+    return GuardKitCall("DrawCapsule", -1, [&] { return DrawRound(p2, p1, radius, divisions, diffuse, specular, fill); });
 }
 
 int DrawWorldLine(KitVector p1, KitVector p2, PackedColor color) {
     KitRecordV("DrawWorldLine", {p1, p2}, {double(color)});
-    KitWorldDraw draw;
-    draw.primitive = KIT_WORLD_LINES;
-    draw.diffuse = ToFloatColor(color);
-    KitVector up{0, 1, 0};
-    return DrawWorld(draw, {MakeWorldVertex(p1, up), MakeWorldVertex(p2, up)});
+    return GuardKitCall("DrawWorldLine", -1, [&] {
+        KitWorldDraw draw;
+        draw.primitive = KIT_WORLD_LINES;
+        draw.diffuse = ToFloatColor(color);
+        KitVector up{0, 1, 0};
+        return DrawWorld(draw, {MakeWorldVertex(p1, up), MakeWorldVertex(p2, up)});
+    });
 }
 
-int DrawImageBillboard(KitVector centre, ImageHandle image, int transparent) {
-    KitRecordV("DrawImageBillboard", {centre}, {double(image), double(transparent)});
-    if (!IsKitInitialized()) return -1;
+namespace {
+
+int DrawBillboard(KitVector centre, ImageHandle image, int transparent) {
     int width = 0, height = 0;
     unsigned texture = KitImage_Texture(image, &width, &height);
     if (!texture && GetImageSize(image, &width, &height) != 0) return -1;
@@ -286,4 +289,12 @@ int DrawImageBillboard(KitVector centre, ImageHandle image, int transparent) {
     return DrawWorld(draw, {MakeWorldVertex(topLeft, toCamera, 0, 0), MakeWorldVertex(topRight, toCamera, 1, 0),
                             MakeWorldVertex(bottomRight, toCamera, 1, 1), MakeWorldVertex(topLeft, toCamera, 0, 0),
                             MakeWorldVertex(bottomRight, toCamera, 1, 1), MakeWorldVertex(bottomLeft, toCamera, 0, 1)});
+}
+
+}  // namespace
+
+int DrawImageBillboard(KitVector centre, ImageHandle image, int transparent) {
+    KitRecordV("DrawImageBillboard", {centre}, {double(image), double(transparent)});
+    if (!IsKitInitialized()) return -1;
+    return GuardKitCall("DrawImageBillboard", -1, [&] { return DrawBillboard(centre, image, transparent); });
 }

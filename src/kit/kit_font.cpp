@@ -4,7 +4,7 @@
 // size; the atlas grows (by doubling its height) as new glyphs appear and is
 // handed to the backend as a texture whenever it changed.
 #include "kit_font.h"
-#include "kit_file.h"
+#include "model_services.h"   // KitReadWholeFile, KitConvertCp932ToUtf8
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -53,6 +53,13 @@ constexpr int kAtlasMaxHeight = 4096;
 constexpr int kPadding = 1;
 
 struct Atlas {
+    Atlas() = default;
+    Atlas(const Atlas&) = delete;
+    Atlas& operator=(const Atlas&) = delete;
+    ~Atlas() {   // as ~Image (kit_image.cpp)
+        if (texture) GuardKitCall("releasing a glyph atlas", [&] { Backend_ReleaseTexture(texture); });
+    }
+
     Font* font = nullptr;
     int size = 0;
     int ascender = 0;     // baseline below the text's top, pixels
@@ -97,15 +104,16 @@ std::unique_ptr<Font> OpenFace(const std::string& path, std::shared_ptr<std::str
     return font;
 }
 
+// Tried once; a try that memory cut short is made again at the next need.
 Font* SystemFont() {
     if (!g_fonts.systemTried && EnsureLibrary()) {
-        g_fonts.systemTried = true;
         for (const char* path : kSystemFonts) {
             std::string data;
-            if (ReadWholeFile(path, data) != 0) continue;
+            if (KitReadWholeFile(path, data) != 0) continue;
             g_fonts.system = OpenFace(path, std::make_shared<std::string>(std::move(data)), 0);
             if (g_fonts.system) break;
         }
+        g_fonts.systemTried = true;
         if (!g_fonts.system) std::fprintf(stderr, "kit: no system font found; text without a registered font is not drawn\n");
     }
     return g_fonts.system.get();
@@ -139,8 +147,8 @@ bool Reserve(Atlas& a, int w, int h, int* x, int* y) {
     }
     while (a.shelfY + h + kPadding > a.height) {
         if (a.height * 2 > kAtlasMaxHeight) return false;
+        a.pixels.resize(size_t(kAtlasWidth) * size_t(a.height) * 2, 0);   // first, as it may throw
         a.height *= 2;
-        a.pixels.resize(size_t(kAtlasWidth) * size_t(a.height), 0);
     }
     *x = a.shelfX;
     *y = a.shelfY;
@@ -151,10 +159,8 @@ bool Reserve(Atlas& a, int w, int h, int* x, int* y) {
 
 // Rasterises a character into the atlas. A character the face lacks is taken
 // from the system font; failing that, the face's missing-glyph box is drawn.
-const Glyph& LoadGlyph(Atlas& a, uint32_t code) {
-    auto found = a.glyphs.find(code);
-    if (found != a.glyphs.end()) return found->second;
-    Glyph& g = a.glyphs[code];
+Glyph MakeGlyph(Atlas& a, uint32_t code) {
+    Glyph g;
     FT_Face face = a.font->face;
     FT_UInt index = FT_Get_Char_Index(face, code);
     if (index == 0) {
@@ -194,6 +200,16 @@ const Glyph& LoadGlyph(Atlas& a, uint32_t code) {
     return g;
 }
 
+// The glyph, made at its first use. One that cannot be drawn is kept as
+// nothing to draw; one whose making ran out of memory is not kept, so the
+// next text tries it again.
+const Glyph& LoadGlyph(Atlas& a, uint32_t code) {
+    auto found = a.glyphs.find(code);
+    if (found != a.glyphs.end()) return found->second;
+    Glyph made = MakeGlyph(a, code);
+    return a.glyphs.emplace(code, made).first->second;
+}
+
 // Hands the atlas to the backend when glyphs were added since the last upload.
 void Upload(Atlas& a) {
     if (!a.dirty) return;
@@ -220,7 +236,7 @@ std::vector<uint32_t> DecodeText(const char* text) {
         out.assign(reinterpret_cast<const unsigned char*>(text), reinterpret_cast<const unsigned char*>(text) + n);
         return out;
     }
-    std::string utf8 = ConvertCp932ToUtf8(text);
+    std::string utf8 = KitConvertCp932ToUtf8(text);
     const unsigned char* p = reinterpret_cast<const unsigned char*>(utf8.data());
     const unsigned char* end = p + utf8.size();
     while (p < end) {
@@ -236,23 +252,23 @@ std::vector<uint32_t> DecodeText(const char* text) {
 
 }  // namespace
 
+// Every face of the file, or none: the faces are opened first and joined
+// to the table in one step that cannot fail.
 int KitFont_Register(const char* path) {
     if (!path || !EnsureLibrary()) return 0;
     std::string data;
-    if (ReadWholeFile(path, data) != 0) return 0;
+    if (KitReadWholeFile(path, data) != 0) return 0;
     auto bytes = std::make_shared<std::string>(std::move(data));
     auto first = OpenFace(path, bytes, 0);
     if (!first) return 0;
-    long faces = first->face->num_faces;
-    g_fonts.registered.push_back(std::move(first));
-    int added = 1;
-    for (long i = 1; i < faces; ++i) {
-        if (auto more = OpenFace(path, bytes, i)) {
-            g_fonts.registered.push_back(std::move(more));
-            ++added;
-        }
-    }
-    return added;
+    const long faces = first->face->num_faces;
+    std::vector<std::unique_ptr<Font>> opened;
+    opened.push_back(std::move(first));
+    for (long i = 1; i < faces; ++i)
+        if (auto more = OpenFace(path, bytes, i)) opened.push_back(std::move(more));
+    g_fonts.registered.reserve(g_fonts.registered.size() + opened.size());
+    for (auto& font : opened) g_fonts.registered.push_back(std::move(font));
+    return int(opened.size());
 }
 
 int KitFont_Select(const char* family) {
@@ -311,9 +327,7 @@ int KitFont_Layout(const char* text, int size, int x, int y, std::vector<KitQuad
 }
 
 void KitFont_ReleaseAtlases() {
-    for (auto& [key, atlas] : g_fonts.atlases)
-        if (atlas->texture) Backend_ReleaseTexture(atlas->texture);
-    g_fonts.atlases.clear();
+    g_fonts.atlases.clear();   // each atlas releases its texture
     g_fonts.current = nullptr;
 }
 

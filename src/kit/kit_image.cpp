@@ -17,8 +17,10 @@ struct Image {
     DecodedImage pixels;
     unsigned texture = 0;
     KitImageCells cells;   // filled at the first ask
+    // A destructor cannot pass an exception on: a release that fails leaves
+    // the texture to the backend's end (its id is never given out again).
     ~Image() {
-        if (texture) Backend_ReleaseTexture(texture);
+        if (texture) GuardKitCall("releasing an image's texture", [&] { Backend_ReleaseTexture(texture); });
     }
 };
 
@@ -52,9 +54,11 @@ void FindShownCells(const DecodedImage& p, KitImageCells& cells) {
 
 ImageHandle LoadImageFile(const char* path, int reverse) {
     KitRecord("LoadImageFile", {double(reverse)}, path);
-    auto image = std::make_unique<Image>();
-    if (!path || DecodeImageFile(path, image->pixels) != 0) return -1;
-    return g_images.Create(std::move(image));
+    return GuardKitCall("LoadImageFile", -1, [&] {
+        auto image = std::make_unique<Image>();
+        if (!path || DecodeImageFile(path, image->pixels) != 0) return -1;
+        return g_images.Create(std::move(image));
+    });
 }
 
 int GetImageSize(ImageHandle handle, int* width, int* height) {
@@ -66,7 +70,7 @@ int GetImageSize(ImageHandle handle, int* width, int* height) {
 
 int ReleaseImage(ImageHandle image) {
     KitRecord("ReleaseImage", {double(image)});
-    return g_images.Release(image);
+    return GuardKitCall("ReleaseImage", -1, [&] { return g_images.Release(image); });
 }
 
 unsigned KitImage_Texture(ImageHandle handle, int* width, int* height) {
@@ -91,13 +95,15 @@ int DrawImage(int x, int y, ImageHandle handle, int transparent) {
     KitRecord("DrawImage", {double(x), double(y), double(handle), double(transparent)});
     Image* image = g_images.Get(handle);
     if (!IsKitInitialized() || !image) return -1;
-    const DecodedImage& p = image->pixels;
-    if (!KitImage_Texture(handle, nullptr, nullptr)) return 0;
-    int mode = 0, param = 255;
-    KitGetBlend(&mode, &param);
-    KitQuad quad{float(x), float(y), float(x + p.width), float(y + p.height), 0, 0, float(p.width), float(p.height)};
-    Backend_DrawQuads(image->texture, &quad, 1, 0xFFFFFFFFu, transparent ? 1 : 0, mode, param);
-    return 0;
+    return GuardKitCall("DrawImage", -1, [&] {
+        const DecodedImage& p = image->pixels;
+        if (!KitImage_Texture(handle, nullptr, nullptr)) return 0;
+        int mode = 0, param = 255;
+        KitGetBlend(&mode, &param);
+        KitQuad quad{float(x), float(y), float(x + p.width), float(y + p.height), 0, 0, float(p.width), float(p.height)};
+        Backend_DrawQuads(image->texture, &quad, 1, 0xFFFFFFFFu, transparent ? 1 : 0, mode, param);
+        return 0;
+    });
 }
 
 void KitImages_ReleaseAll() { g_images.Clear(); }

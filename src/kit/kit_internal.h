@@ -6,6 +6,7 @@
 #include <vector>
 #include "kit_types.h"
 #include "kit_system.h"
+#include "kit_guard.h"   // GuardKitCall: every public call that can throw runs through it
 
 // Configuration gathered by the Set* calls before InitializeKit.
 struct KitConfig {
@@ -23,7 +24,9 @@ struct KitConfig {
 };
 const KitConfig& KitGetConfig();
 
-// Recorder: appends a call when recording is on (kit_test.h).
+// Recorder: appends a call when recording is on (kit_test.h). Never throws:
+// a call that cannot be recorded (memory ran out) is left out of the log,
+// with a line on stderr, and runs all the same.
 void KitRecord(const char* name, std::initializer_list<double> args, const char* text = nullptr);
 void KitRecordV(const char* name, std::initializer_list<KitVector> vectors, std::initializer_list<double> args,
                 const char* text = nullptr);
@@ -85,5 +88,6 @@ const KitImageCells* KitImage_ShownCells(ImageHandle image);
 
 // DrawModelTriangleList's drawing (kit_model_draw.cpp): the instance's pose,
 // colours and the bound shaders handed to the backend. 0, or -1 for a bad
-// model or list or before the kit runs.
+// model or list or before the kit runs; throws when memory runs out (the
+// public call guards it).
 int Kit3D_DrawModelTriangleList(ModelHandle model, int list);

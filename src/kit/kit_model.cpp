@@ -9,7 +9,6 @@
 #include "kit_model.h"
 #include "kit_animation.h"     // key evaluation and blending
 #include "kit_backend.h"
-#include "kit_file.h"          // ReadWholeFile
 #include "handle_table.h"
 #include "kit_math.h"
 #include "model_services.h"
@@ -235,11 +234,11 @@ ModelBaseHandle GetModelBaseOfModel(ModelHandle model) {
     return instance ? instance->baseHandle : -1;
 }
 
-ModelHandle LoadModelFile(const char* path) {
-    KitRecord("LoadModelFile", {}, path);
-    if (!path) return -1;
+namespace {
+
+ModelHandle LoadModel(const char* path) {
     std::string bytes;
-    if (ReadWholeFile(path, bytes) != 0) return -1;
+    if (KitReadWholeFile(path, bytes) != 0) return -1;
 
     // Paths use "/" (a "\" byte may be half of a code page 932 character),
     // and relative paths count from the working directory, so the file's
@@ -255,27 +254,44 @@ ModelHandle LoadModelFile(const char* path) {
     request.folder = hasFolder ? folder.c_str() : nullptr;
     request.textureReader = g_textureReader;
     ModelBaseHandle baseHandle = MV1ReadModelFile(request, 0);
-    if (baseHandle < 0) return -1;   // no other format is known to the kit
+    if (baseHandle < 0) {
+        // A malformed file is refused quietly, as any file the kit cannot read.
+        if (MV1LastReadRanOutOfMemory()) std::fprintf(stderr, "kit: LoadModelFile failed: memory ran out\n");
+        return -1;   // no other format is known to the kit
+    }
 
+    // The base goes with an instance that cannot be made.
     try {
         auto instance = std::make_unique<ModelInstance>();
         instance->baseHandle = baseHandle;
         instance->base = GetModelBase(baseHandle);
         PrepareInstance(*instance);
         return g_models.Create(std::move(instance));
-    } catch (const std::bad_alloc&) {
+    } catch (...) {
         ReleaseBase(baseHandle);
-        return -1;
+        throw;
     }
 }
 
+}  // namespace
+
+ModelHandle LoadModelFile(const char* path) {
+    KitRecord("LoadModelFile", {}, path);
+    if (!path) return -1;
+    return GuardKitCall("LoadModelFile", -1, [&] { return LoadModel(path); });
+}
+
+// The backend lets go of the base first (it may draw what waits, which can
+// fail); until it has, the model stays whole.
 int ReleaseModel(ModelHandle model) {
     KitRecord("ReleaseModel", {double(model)});
     ModelInstance* instance = GetInstance(model);
     if (!instance) return -1;
-    DetachAnimationsOf(model);
-    ReleaseBase(instance->baseHandle);
-    return g_models.Release(model);
+    return GuardKitCall("ReleaseModel", -1, [&] {
+        ReleaseBase(instance->baseHandle);
+        DetachAnimationsOf(model);
+        return g_models.Release(model);
+    });
 }
 
 // Placement -----------------------------------------------------------------
@@ -298,22 +314,9 @@ int SetModelScale(ModelHandle model, KitVector scale) {
 // Animation -----------------------------------------------------------------
 
 int AttachModelAnimation(ModelHandle model, int animIndex, ModelHandle animModel, int matchByName) {
-    // Whatever the file holds, an attach that cannot be made leaves the
-    // model as it was and the game running.
-    try {
-        KitRecord("AttachModelAnimation", {double(model), double(animIndex), double(animModel), double(matchByName)});
-        return AttachAnimation(model, animIndex, animModel, matchByName);
-    } catch (const std::bad_alloc&) {
-        std::fprintf(stderr, "kit: AttachModelAnimation(%d, %d, %d): memory ran out; nothing attached\n", model,
-                     animIndex, animModel);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "kit: AttachModelAnimation(%d, %d, %d): %s; nothing attached\n", model, animIndex,
-                     animModel, e.what());
-    } catch (...) {
-        std::fprintf(stderr, "kit: AttachModelAnimation(%d, %d, %d) failed; nothing attached\n", model, animIndex,
-                     animModel);
-    }
-    return -1;
+    KitRecord("AttachModelAnimation", {double(model), double(animIndex), double(animModel), double(matchByName)});
+    return GuardKitCall("AttachModelAnimation", -1,
+                        [&] { return AttachAnimation(model, animIndex, animModel, matchByName); });
 }
 
 int DetachModelAnimation(ModelHandle model, int attachIndex) {
@@ -451,7 +454,9 @@ int GetTriangleListVertexKind(ModelHandle model, int list) {
 
 int DrawModelTriangleList(ModelHandle model, int list) {
     KitRecord("DrawModelTriangleList", {double(model), double(list)});
-    return Kit3D_DrawModelTriangleList(model, list);
+    // The pose and the backend's copies of the base are made on first need:
+    // when memory runs out for them, this list is not drawn.
+    return GuardKitCall("DrawModelTriangleList", -1, [&] { return Kit3D_DrawModelTriangleList(model, list); });
 }
 
 int KitModels_Count() { return g_models.Count(); }

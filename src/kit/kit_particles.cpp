@@ -8,6 +8,8 @@ int DrawParticleQuads(const KitParticleVertex* vertices, int count, int blendMod
     KitRecord("DrawParticleQuads", {double(count), double(blendMode)});
     if (!IsKitInitialized() || !vertices || count <= 0 || count % 4 != 0) return -1;
     if (blendMode != KIT_PARTICLE_BLEND_ALPHA && blendMode != KIT_PARTICLE_BLEND_ADD) return -1;
-    Backend_DrawParticles(vertices, count, blendMode, view, projection);
-    return 0;
+    return GuardKitCall("DrawParticleQuads", -1, [&] {
+        Backend_DrawParticles(vertices, count, blendMode, view, projection);
+        return 0;
+    });
 }

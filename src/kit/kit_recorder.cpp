@@ -14,19 +14,24 @@ void KitRecorder_Clear() { g_calls.clear(); }
 bool KitRecorder_IsRecording() { return g_recording; }
 const std::vector<KitCall>& KitRecorder_Calls() { return g_calls; }
 
+// The log is the tests' aid: a call is never made to fail for it.
 void KitRecord(const char* name, std::initializer_list<double> args, const char* text) {
     if (!g_recording) return;
-    KitCall call{name, std::vector<double>(args), text ? text : "", 0, 0};
-    KitGetBlend(&call.blendMode, &call.blendParam);
-    g_calls.push_back(std::move(call));
+    GuardKitCall("KitRecord", [&] {
+        KitCall call{name, std::vector<double>(args), text ? text : "", 0, 0};
+        KitGetBlend(&call.blendMode, &call.blendParam);
+        g_calls.push_back(std::move(call));
+    });
 }
 
 void KitRecordV(const char* name, std::initializer_list<KitVector> vectors, std::initializer_list<double> args,
                 const char* text) {
     if (!g_recording) return;
-    KitCall call{name, {}, text ? text : "", 0, 0};
-    for (const KitVector& v : vectors) call.args.insert(call.args.end(), {v.x, v.y, v.z});
-    call.args.insert(call.args.end(), args);
-    KitGetBlend(&call.blendMode, &call.blendParam);
-    g_calls.push_back(std::move(call));
+    GuardKitCall("KitRecordV", [&] {
+        KitCall call{name, {}, text ? text : "", 0, 0};
+        for (const KitVector& v : vectors) call.args.insert(call.args.end(), {v.x, v.y, v.z});
+        call.args.insert(call.args.end(), args);
+        KitGetBlend(&call.blendMode, &call.blendParam);
+        g_calls.push_back(std::move(call));
+    });
 }

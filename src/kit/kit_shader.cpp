@@ -6,7 +6,7 @@
 // and a scenario test on the null backend sees the handles the game would.
 #include "kit_shader.h"
 #include "kit_backend.h"
-#include "kit_file.h"       // ReadWholeFile
+#include "model_services.h"   // KitReadWholeFile
 #include "handle_table.h"
 
 #include <cstdio>
@@ -16,8 +16,8 @@ namespace {
 struct Shader {
     int stage = KIT_SHADER_VERTEX;
     unsigned id = 0;   // the backend's
-    ~Shader() {
-        if (id) Backend_ReleaseShader(id);
+    ~Shader() {   // as ~Image (kit_image.cpp)
+        if (id) GuardKitCall("releasing a shader", [&] { Backend_ReleaseShader(id); });
     }
 };
 
@@ -28,7 +28,7 @@ bool g_userShaders = false;
 ShaderHandle LoadShaderFile(const char* path, int stage) {
     if (!path || !IsKitInitialized()) return -1;
     std::string source;
-    if (ReadWholeFile(path, source) != 0 || source.empty()) {
+    if (KitReadWholeFile(path, source) != 0 || source.empty()) {
         std::fprintf(stderr, "kit: no shader in %s (missing or empty); models use the kit's own\n", path);
         return -1;
     }
@@ -52,12 +52,12 @@ int Bind(ShaderHandle shader, int stage, ShaderHandle& bound) {
 
 ShaderHandle LoadVertexShaderFile(const char* path) {
     KitRecord("LoadVertexShaderFile", {}, path);
-    return LoadShaderFile(path, KIT_SHADER_VERTEX);
+    return GuardKitCall("LoadVertexShaderFile", -1, [&] { return LoadShaderFile(path, KIT_SHADER_VERTEX); });
 }
 
 ShaderHandle LoadPixelShaderFile(const char* path) {
     KitRecord("LoadPixelShaderFile", {}, path);
-    return LoadShaderFile(path, KIT_SHADER_PIXEL);
+    return GuardKitCall("LoadPixelShaderFile", -1, [&] { return LoadShaderFile(path, KIT_SHADER_PIXEL); });
 }
 
 int EnableModelUserShaders(int enable) {

@@ -22,8 +22,8 @@ struct ShadowMap {
     KitVector minimum{-1, -1, -1}, maximum{1, 1, 1};
     unsigned texture = 0;
     Matrix4 view{}, projection{};   // the light's, as last drawn
-    ~ShadowMap() {
-        if (texture) Backend_ReleaseShadowMap(texture);
+    ~ShadowMap() {   // as ~Image (kit_image.cpp)
+        if (texture) GuardKitCall("releasing a shadow map", [&] { Backend_ReleaseShadowMap(texture); });
     }
 };
 
@@ -63,13 +63,15 @@ void FitLightView(ShadowMap& map) {
 ShadowMapHandle CreateShadowMap(int width, int height) {
     KitRecord("CreateShadowMap", {double(width), double(height)});
     if (!IsKitInitialized() || width <= 0 || height <= 0 || width > 8192 || height > 8192) return -1;
-    auto map = std::make_unique<ShadowMap>();
-    map->width = width;
-    map->height = height;
-    map->texture = Backend_CreateShadowMap(width, height);
-    if (!map->texture) return -1;
-    FitLightView(*map);
-    return g_shadowMaps.Create(std::move(map));
+    return GuardKitCall("CreateShadowMap", -1, [&] {
+        auto map = std::make_unique<ShadowMap>();
+        map->width = width;
+        map->height = height;
+        map->texture = Backend_CreateShadowMap(width, height);
+        if (!map->texture) return -1;
+        FitLightView(*map);
+        return g_shadowMaps.Create(std::move(map));
+    });
 }
 
 int SetShadowMapArea(ShadowMapHandle map, KitVector minimum, KitVector maximum) {
@@ -83,23 +85,32 @@ int SetShadowMapArea(ShadowMapHandle map, KitVector minimum, KitVector maximum) 
     return 0;
 }
 
+// The backend flushes what waits before a pass begins or ends, which may
+// take memory; the pass counts as begun or ended once the backend has done it.
 int BeginShadowMapPass(ShadowMapHandle map) {
     KitRecord("BeginShadowMapPass", {double(map)});
     ShadowMap* m = g_shadowMaps.Get(map);
     if (!m) return -1;
-    if (g_activePass >= 0) Backend_EndShadowPass();
-    FitLightView(*m);   // the light may have turned since the area was set
-    g_activePass = map;
-    Backend_BeginShadowPass(m->texture);
-    return 0;
+    return GuardKitCall("BeginShadowMapPass", -1, [&] {
+        if (g_activePass >= 0) {
+            Backend_EndShadowPass();
+            g_activePass = -1;
+        }
+        FitLightView(*m);   // the light may have turned since the area was set
+        Backend_BeginShadowPass(m->texture);
+        g_activePass = map;
+        return 0;
+    });
 }
 
 int EndShadowMapPass() {
     KitRecord("EndShadowMapPass", {});
     if (g_activePass < 0) return -1;
-    g_activePass = -1;
-    Backend_EndShadowPass();
-    return 0;
+    return GuardKitCall("EndShadowMapPass", -1, [] {
+        Backend_EndShadowPass();
+        g_activePass = -1;
+        return 0;
+    });
 }
 
 int BindShadowMap(int slot, ShadowMapHandle map) {
@@ -113,7 +124,7 @@ int BindShadowMap(int slot, ShadowMapHandle map) {
 int ReleaseShadowMap(ShadowMapHandle map) {
     KitRecord("ReleaseShadowMap", {double(map)});
     if (!g_shadowMaps.Get(map)) return -1;
-    if (g_activePass == map) EndShadowMapPass();
+    if (g_activePass == map && EndShadowMapPass() != 0) return -1;   // still drawn into: kept
     if (g_bound == map) g_bound = -1;
     return g_shadowMaps.Release(map);
 }
@@ -142,7 +153,7 @@ void KitShadow_FillState(Kit3DState& state) {
 int KitShadow_Count() { return g_shadowMaps.Count(); }
 
 void KitShadow_ReleaseAll() {
-    if (g_activePass >= 0) Backend_EndShadowPass();
+    if (g_activePass >= 0) GuardKitCall("ending the shadow pass", [] { Backend_EndShadowPass(); });
     g_shadowMaps.Clear();
     g_activePass = -1;
     g_bound = -1;

@@ -41,8 +41,10 @@ int SetClearColor(int r, int g, int b, int a) {
 }
 int SetWindowTitle(const char* title) {
     KitRecord("SetWindowTitle", {}, title);
-    g_config.title = title ? title : "";
-    return 0;
+    return GuardKitCall("SetWindowTitle", -1, [&] {
+        g_config.title = title ? title : "";
+        return 0;
+    });
 }
 int SetDepthBufferBits(int bits) {
     KitRecord("SetDepthBufferBits", {double(bits)});
@@ -51,8 +53,10 @@ int SetDepthBufferBits(int bits) {
 }
 int SetLive2DCorePath(const char* path) {
     KitRecord("SetLive2DCorePath", {}, path);
-    g_config.live2dPath = path ? path : "";
-    return 0;
+    return GuardKitCall("SetLive2DCorePath", -1, [&] {
+        g_config.live2dPath = path ? path : "";
+        return 0;
+    });
 }
 int SelectDirect3DVersion(int version) {
     KitRecord("SelectDirect3DVersion", {double(version)});
@@ -88,29 +92,48 @@ int GetKitHandleCounts(KitHandleCounts* counts) {
     return 0;
 }
 
+namespace {
+
+// A backend that fails part way through its start closes what it opened,
+// so a later InitializeKit starts from nothing (and the lock is free).
+int StartBackend() {
+    try {
+        return Backend_Init(g_config);
+    } catch (...) {
+        Backend_Shutdown();
+        throw;
+    }
+}
+
+}  // namespace
+
 int InitializeKit() {
     KitRecord("InitializeKit", {});
-    if (g_initialized) return -1;
-    KitInput_Reset();
-    KitResetDrawState();
-    if (Backend_Init(g_config) != 0) return -1;
-    KitSeedRandomFromClock();
-    Kit3D_ResetCamera();
-    g_initialized = true;
-    return 0;
+    return GuardKitCall("InitializeKit", -1, [] {
+        if (g_initialized) return -1;
+        KitInput_Reset();
+        KitResetDrawState();
+        if (StartBackend() != 0) return -1;
+        KitSeedRandomFromClock();
+        Kit3D_ResetCamera();
+        g_initialized = true;
+        return 0;
+    });
 }
 
 int ShutdownKit() {
     KitRecord("ShutdownKit", {});
-    if (!g_initialized) return -1;
-    KitModels_ReleaseAll();
-    KitImages_ReleaseAll();
-    KitShaders_ReleaseAll();
-    KitShadow_ReleaseAll();
-    KitFonts_ReleaseAll();
-    Backend_Shutdown();
-    g_initialized = false;
-    return 0;
+    return GuardKitCall("ShutdownKit", -1, [] {
+        if (!g_initialized) return -1;
+        KitModels_ReleaseAll();
+        KitImages_ReleaseAll();
+        KitShaders_ReleaseAll();
+        KitShadow_ReleaseAll();
+        KitFonts_ReleaseAll();
+        Backend_Shutdown();
+        g_initialized = false;
+        return 0;
+    });
 }
 
 int IsKitInitialized() { return g_initialized ? 1 : 0; }
@@ -119,7 +142,9 @@ int IsKitInitialized() { return g_initialized ? 1 : 0; }
 
 int PumpWindowMessages() {
     if (!g_initialized) return -1;
-    return Backend_PumpEvents();
+    // The game stops on any answer but 0, so a failure while the messages
+    // are handled answers 0: this frame's messages are lost, the game goes on.
+    return GuardKitCall("PumpWindowMessages", 0, [] { return Backend_PumpEvents(); });
 }
 
 int SelectDrawTarget(int target) {
@@ -132,22 +157,28 @@ int SelectDrawTarget(int target) {
 int FlipScreen() {
     KitRecord("FlipScreen", {});
     if (!g_initialized) return -1;
-    Backend_Flip();
-    return 0;
+    return GuardKitCall("FlipScreen", -1, [] {
+        Backend_Flip();
+        return 0;
+    });
 }
 
 int ClearDrawTarget(const void* rect) {
     KitRecord("ClearDrawTarget", {rect ? 1.0 : 0.0});
     if (!g_initialized) return -1;
-    Backend_Clear();
-    return 0;
+    return GuardKitCall("ClearDrawTarget", -1, [] {
+        Backend_Clear();
+        return 0;
+    });
 }
 
 int ReapplyDeviceState() {
     KitRecord("ReapplyDeviceState", {});
     if (!g_initialized) return -1;
-    Backend_ReapplyState();
-    return 0;
+    return GuardKitCall("ReapplyDeviceState", -1, [] {
+        Backend_ReapplyState();
+        return 0;
+    });
 }
 
 void* GetWindowHandle() { return g_initialized ? Backend_WindowHandle() : nullptr; }

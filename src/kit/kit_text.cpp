@@ -14,12 +14,12 @@ static int g_textSize = 16;
 
 int AddFontResourceA(const char* path) {
     KitRecord("AddFontResourceA", {}, path);
-    return KitFont_Register(path);
+    return GuardKitCall("AddFontResourceA", 0, [&] { return KitFont_Register(path); });
 }
 
 int SetFontFace(const char* family, int charset) {
     KitRecord("SetFontFace", {double(charset)}, family);
-    return KitFont_Select(family);
+    return GuardKitCall("SetFontFace", -1, [&] { return KitFont_Select(family); });
 }
 
 int SetTextSize(int pixels) {
@@ -63,30 +63,41 @@ static int DrawText(int x, int y, const char* text, PackedColor color, PackedCol
 int DrawPlainText(int x, int y, const char* text, PackedColor color, PackedColor edgeColor) {
     KitRecord("DrawPlainText", {double(x), double(y), double(color), double(edgeColor)}, text);
     if (!IsKitInitialized() || !text) return -1;
-    return DrawText(x, y, text, color, edgeColor);
+    return GuardKitCall("DrawPlainText", -1, [&] { return DrawText(x, y, text, color, edgeColor); });
 }
 
-int DrawFormattedText(int x, int y, PackedColor color, const char* format, ...) {
-    if (!format) return -1;
-    va_list args;
-    va_start(args, format);
+// The text that format and args make.
+static std::string FormatText(const char* format, va_list args) {
     va_list copy;
     va_copy(copy, args);
     int n = std::vsnprintf(nullptr, 0, format, copy);
     va_end(copy);
     std::string text;
     if (n > 0) {
-        std::vector<char> buffer(static_cast<size_t>(n) + 1);
-        std::vsnprintf(buffer.data(), buffer.size(), format, args);
-        text.assign(buffer.data(), static_cast<size_t>(n));
+        text.resize(static_cast<size_t>(n));
+        std::vsnprintf(text.data(), text.size() + 1, format, args);   // the string holds room for the 0
     }
-    va_end(args);
-    KitRecord("DrawFormattedText", {double(x), double(y), double(color)}, text.c_str());
-    if (!IsKitInitialized()) return -1;
-    return DrawText(x, y, text.c_str(), color, 0);
+    return text;
 }
 
-int GetTextWidth(const char* text) { return KitFont_Layout(text, g_textSize, 0, 0, nullptr, nullptr); }
+int DrawFormattedText(int x, int y, PackedColor color, const char* format, ...) {
+    if (!format) return -1;
+    va_list args;
+    va_start(args, format);
+    const int result = GuardKitCall("DrawFormattedText", -1, [&] {
+        const std::string text = FormatText(format, args);
+        KitRecord("DrawFormattedText", {double(x), double(y), double(color)}, text.c_str());
+        if (!IsKitInitialized()) return -1;
+        return DrawText(x, y, text.c_str(), color, 0);
+    });
+    va_end(args);
+    return result;
+}
+
+// 0 when nothing can be measured: no font, or memory ran out.
+int GetTextWidth(const char* text) {
+    return GuardKitCall("GetTextWidth", 0, [&] { return KitFont_Layout(text, g_textSize, 0, 0, nullptr, nullptr); });
+}
 
 void KitFonts_ReleaseAll() {
     g_textSize = 16;

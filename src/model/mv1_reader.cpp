@@ -21,6 +21,7 @@
 namespace {
 
 thread_local std::string t_lastError;
+thread_local bool t_ranOutOfMemory = false;
 
 constexpr uint8_t kMagic[4] = {0x4D, 0x56, 0x31, 0x31};   // "MV11"
 
@@ -697,6 +698,7 @@ int MV1ReadFileString(Mv1ReadContext& ctx, uint32_t offset, ModelString& out) {
 
 ModelBaseHandle MV1ReadModelFile(const ModelLoadRequest& request, int /*async*/) {
     t_lastError.clear();
+    t_ranOutOfMemory = false;
     const uint8_t* file = static_cast<const uint8_t*>(request.image);
     if (!file || request.size < 4 || std::memcmp(file, kMagic, 4) != 0) {
         t_lastError = "not an MV1 file";
@@ -707,18 +709,30 @@ ModelBaseHandle MV1ReadModelFile(const ModelLoadRequest& request, int /*async*/)
     std::vector<uint8_t> unpacked;
     ModelBaseHandle handle = -1;
     int result;
+    // Whatever stops the reading, the base made so far goes with it, before
+    // anything that could take memory again.
+    char thrown[128] = "";
     try {
         result = ReadModel(ctx, file, request.size, unpacked, handle);
     } catch (const std::bad_alloc&) {
-        ctx.error = "memory ran out";
+        t_ranOutOfMemory = true;
+        result = -1;
+    } catch (const std::exception& e) {
+        std::snprintf(thrown, sizeof thrown, "the reading failed: %s", e.what());
+        result = -1;
+    } catch (...) {
+        std::snprintf(thrown, sizeof thrown, "the reading failed");
         result = -1;
     }
     if (result != 0) {
         if (handle >= 0) ReleaseHandle(HANDLE_KIND_MODEL_BASE, handle);
-        t_lastError = ctx.error;
+        if (t_ranOutOfMemory) ctx.error = "memory ran out";   // short enough to need no memory
+        else if (thrown[0]) ctx.error = thrown;
+        t_lastError.swap(ctx.error);
         return -1;
     }
     return handle;
 }
 
 const char* MV1LastReadError() { return t_lastError.c_str(); }
+bool MV1LastReadRanOutOfMemory() { return t_ranOutOfMemory; }

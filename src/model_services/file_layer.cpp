@@ -1,12 +1,14 @@
 // file_layer.cpp - the kit's file layer: CP932 paths, read handles, whole files.
 #include "kit_file.h"
 #include "handle_table.h"
+#include "kit_guard.h"
 #include "model_services.h"   // KitFiles_Count
 
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <iconv.h>
+#include <memory>
 #include <system_error>
 
 namespace {
@@ -18,16 +20,22 @@ struct ReadFile {
 
 HandleTable<ReadFile> g_files;
 
+struct CloseFile {
+    void operator()(FILE* f) const { std::fclose(f); }
+};
+using OwnedFile = std::unique_ptr<FILE, CloseFile>;
+
 // Converts between encodings; undecodable bytes become '?' so the result is
-// always usable as a path or text.
+// always usable as a path or text. The room is taken before the converter
+// is opened, so nothing between its opening and its closing can throw.
 std::string Convert(const char* text, const char* to, const char* from) {
     std::string out;
     if (!text) return out;
+    size_t inLeft = std::char_traits<char>::length(text);
+    out.resize(inLeft * 4 + 4);
     iconv_t cd = iconv_open(to, from);
     if (cd == (iconv_t)-1) return text;
-    size_t inLeft = std::char_traits<char>::length(text);
     char* in = const_cast<char*>(text);
-    out.resize(inLeft * 4 + 4);
     char* outPtr = out.data();
     size_t outLeft = out.size();
     while (inLeft > 0) {
@@ -48,30 +56,40 @@ std::string Convert(const char* text, const char* to, const char* from) {
 
 FILE* OpenCp932(const char* path) {
     if (!path) return nullptr;
-    return std::fopen(ConvertCp932ToUtf8(path).c_str(), "rb");
+    return std::fopen(KitConvertCp932ToUtf8(path).c_str(), "rb");
 }
 
 }  // namespace
 
-std::string ConvertCp932ToUtf8(const char* text) { return Convert(text, "UTF-8", "CP932"); }
-std::string ConvertUtf8ToCp932(const char* text) { return Convert(text, "CP932", "UTF-8"); }
+std::string KitConvertCp932ToUtf8(const char* text) { return Convert(text, "UTF-8", "CP932"); }
+std::string KitConvertUtf8ToCp932(const char* text) { return Convert(text, "CP932", "UTF-8"); }
 
-// File handles are slot + 1, because 0 is the failure value.
+std::string ConvertCp932ToUtf8(const char* text) {
+    return GuardKitCall("ConvertCp932ToUtf8", std::string(), [&] { return KitConvertCp932ToUtf8(text); });
+}
+std::string ConvertUtf8ToCp932(const char* text) {
+    return GuardKitCall("ConvertUtf8ToCp932", std::string(), [&] { return KitConvertUtf8ToCp932(text); });
+}
+
+// File handles are slot + 1, because 0 is the failure value. The record is
+// made before the file is opened, so a file once open always has its owner.
 FileHandle OpenReadFile(const char* path, int /*async*/) {
-    FILE* f = OpenCp932(path);
-    if (!f) return 0;
-    auto rf = std::make_unique<ReadFile>();
-    rf->file = f;
-    return g_files.Create(std::move(rf)) + 1;
+    return GuardKitCall("OpenReadFile", 0, [&] {
+        auto rf = std::make_unique<ReadFile>();
+        rf->file = OpenCp932(path);
+        if (!rf->file) return 0;
+        return g_files.Create(std::move(rf)) + 1;
+    });
 }
 
 long long QueryFileSize(const char* path) {
-    FILE* f = OpenCp932(path);
-    if (!f) return -1;
-    long long size = -1;
-    if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
-    std::fclose(f);
-    return size;
+    return GuardKitCall("QueryFileSize", -1LL, [&] {
+        OwnedFile f(OpenCp932(path));
+        if (!f) return -1LL;
+        long long size = -1;
+        if (std::fseek(f.get(), 0, SEEK_END) == 0) size = std::ftell(f.get());
+        return size;
+    });
 }
 
 long long ReadFileBytes(FileHandle file, void* buffer, long long size) {
@@ -106,19 +124,23 @@ int FindDataFolderFrom(const char* folder, const std::string& programFolder) {
 }
 
 int FindDataFolder(const char* folder) {
-    std::error_code error;
-    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-    return FindDataFolderFrom(folder, error ? std::string() : program.parent_path().string());
+    return GuardKitCall("FindDataFolder", -1, [&] {
+        std::error_code error;
+        const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+        return FindDataFolderFrom(folder, error ? std::string() : program.parent_path().string());
+    });
 }
 
-int ReadWholeFile(const char* path, std::string& out) {
-    FILE* f = OpenCp932(path);
+int KitReadWholeFile(const char* path, std::string& out) {
+    OwnedFile f(OpenCp932(path));
     if (!f) return -1;
     out.clear();
     char chunk[65536];
     size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) out.append(chunk, n);
-    bool failed = std::ferror(f) != 0;
-    std::fclose(f);
-    return failed ? -1 : 0;
+    while ((n = std::fread(chunk, 1, sizeof chunk, f.get())) > 0) out.append(chunk, n);
+    return std::ferror(f.get()) != 0 ? -1 : 0;
+}
+
+int ReadWholeFile(const char* path, std::string& out) {
+    return GuardKitCall("ReadWholeFile", -1, [&] { return KitReadWholeFile(path, out); });
 }

@@ -1,7 +1,6 @@
 // model_base.cpp - the model-base handle table and the services the model
 // reader calls on a base: paths, normals, tangents, rest matrices.
 #include "model_services.h"
-#include "kit_file.h"      // ConvertCp932ToUtf8, ConvertUtf8ToCp932
 #include "handle_table.h"
 #include "kit_math.h"
 
@@ -45,11 +44,7 @@ bool IsUnitScale(float s) { return s >= 0.99999988f && s <= 1.00000012f; }
 
 int CreateHandle(KitHandleKind kind, int /*async*/) {
     if (kind != HANDLE_KIND_MODEL_BASE) return -1;
-    try {
-        return g_modelBases.Create(std::make_unique<ModelBase>());
-    } catch (const std::bad_alloc&) {
-        return -1;
-    }
+    return g_modelBases.Create(std::make_unique<ModelBase>());
 }
 
 int ReleaseHandle(KitHandleKind kind, int handle) {
@@ -91,7 +86,7 @@ std::string MakeAbsolutePath(const char16_t* path, const char* folder) {
     std::string text = ConvertWideToUtf8(path);
     // In UTF-8 a "\" byte is always the separator; in code page 932 it may be
     // the second byte of a character, so the folder is converted first.
-    std::string base = folder ? ConvertCp932ToUtf8(folder) : std::string();
+    std::string base = folder ? KitConvertCp932ToUtf8(folder) : std::string();
     for (char& c : text) if (c == '\\') c = '/';
     for (char& c : base) if (c == '\\') c = '/';
 
@@ -135,7 +130,7 @@ std::string MakeAbsolutePath(const char16_t* path, const char* folder) {
         if (i) joined += '/';
         joined += segments[i];
     }
-    return ConvertUtf8ToCp932(joined.c_str());
+    return KitConvertUtf8ToCp932(joined.c_str());
 }
 
 // Geometry ---------------------------------------------------------------------

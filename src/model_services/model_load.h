@@ -42,3 +42,7 @@ ModelBaseHandle MV1ReadModelFile(const ModelLoadRequest& request, int async);
 // Why the last MV1ReadModelFile call on this thread returned -1 ("" after a
 // success): a short English sentence for tools and tests.
 const char* MV1LastReadError();
+// Whether it returned -1 because memory ran out (an allocation failed),
+// rather than for what the file holds: the kit says so, a malformed file it
+// refuses quietly.
+bool MV1LastReadRanOutOfMemory();

@@ -22,8 +22,8 @@ enum KitHandleKind {
 };
 
 // A new handle whose object starts empty, in the first free slot; -1 for an
-// unknown kind or when memory runs out. Asynchronous loading is not offered:
-// async is accepted and ignored.
+// unknown kind; throws std::bad_alloc when memory runs out. Asynchronous
+// loading is not offered: async is accepted and ignored.
 int CreateHandle(KitHandleKind kind, int async);
 // Frees everything the object owns. A base the kit has drawn is released
 // through the kit (kit_model.cpp), which first lets the backend drop its copies.
@@ -33,6 +33,13 @@ void KitModelBases_ReleaseAll();
 int KitModelBases_Count();   // live bases
 // Read handles of the file layer (OpenReadFile) not yet closed.
 int KitFiles_Count();
+// The file layer for the kit's own code: ReadWholeFile and the conversions
+// of kit_file.h without their guard (kit_guard.h). They throw when memory
+// runs out, so that the public call that uses them fails as a whole rather
+// than going on with an empty file, text or path.
+int KitReadWholeFile(const char* path, std::string& out);
+std::string KitConvertCp932ToUtf8(const char* text);
+std::string KitConvertUtf8ToCp932(const char* text);
 // FindDataFolder with the program's folder given (it reads /proc/self/exe).
 int FindDataFolderFrom(const char* folder, const std::string& programFolder);
 

@@ -1,7 +1,6 @@
 // model_texture.cpp - building a model texture's image from its colour
 // and alpha files (LoadModelTexture).
 #include "model_services.h"
-#include "kit_file.h"   // ConvertCp932ToUtf8
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -30,8 +29,13 @@ constexpr off_t kMaxTextureFileBytes = off_t(kMaxImageFileBytes);
 // loader read /dev/zero without end or wait on a pipe. The checks are made
 // on the opened file (a fifo opens without waiting), not on the name.
 int ReadTextureFromDisk(const std::string& path, std::string& bytes) {
-    const int fd = open(ConvertCp932ToUtf8(path.c_str()).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = open(KitConvertCp932ToUtf8(path.c_str()).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return -1;
+    // Closed however the read ends, memory running out for the bytes included.
+    struct Closer {
+        int fd;
+        ~Closer() { close(fd); }
+    } closer{fd};
     struct stat info;
     int result = -1;
     if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= kMaxTextureFileBytes) {
@@ -54,7 +58,6 @@ int ReadTextureFromDisk(const std::string& path, std::string& bytes) {
             got += size_t(n);
         }
     }
-    close(fd);
     if (result != 0) bytes.clear();
     return result;
 }

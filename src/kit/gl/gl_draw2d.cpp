@@ -297,7 +297,12 @@ unsigned Backend_CreateTexture(int width, int height, int channels, const unsign
         glDeleteTextures(1, &id);
         return 0;
     }
-    g_r.textures[id] = {width, height};
+    try {
+        g_r.textures[id] = {width, height};
+    } catch (...) {   // memory ran out for the entry: no texture without one
+        glDeleteTextures(1, &id);
+        throw;
+    }
     return id;
 }
 

@@ -273,8 +273,15 @@ unsigned Backend_CreateShader(int stage, const char* source, size_t length, cons
     std::string what = std::string("game's ") + (path ? path : "");
     GLuint shader = GlCompileShader(stage == KIT_SHADER_VERTEX ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER, {source},
                                     {GLint(length)}, what.c_str());
-    if (shader) g_shaders.userShaders.insert(shader);
-    if (shader && stage != KIT_SHADER_VERTEX) g_shaders.fragmentSources[shader].assign(source, length);
+    if (!shader) return 0;
+    try {
+        if (stage != KIT_SHADER_VERTEX) g_shaders.fragmentSources[shader].assign(source, length);
+        g_shaders.userShaders.insert(shader);
+    } catch (...) {   // memory ran out for its entries: no shader without them
+        g_shaders.fragmentSources.erase(shader);
+        glDeleteShader(shader);
+        throw;
+    }
     return shader;
 }
 

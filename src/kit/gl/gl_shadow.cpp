@@ -84,7 +84,12 @@ unsigned Backend_CreateShadowMap(int width, int height) {
         Destroy(map);
         return 0;
     }
-    g_s.maps[map.texture] = map;
+    try {
+        g_s.maps[map.texture] = map;
+    } catch (...) {   // memory ran out for the entry: no map without one
+        Destroy(map);
+        throw;
+    }
     return map.texture;
 }
 

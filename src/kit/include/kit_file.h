@@ -28,6 +28,7 @@ int FindDataFolder(const char* folder);
 int ReadWholeFile(const char* path, std::string& out);
 
 // Code page 932 to UTF-8 (the file system's encoding). Bytes that are not valid
-// CP932 are replaced so the result is always valid UTF-8.
+// CP932 are replaced so the result is always valid UTF-8; empty when memory
+// runs out.
 std::string ConvertCp932ToUtf8(const char* text);
 std::string ConvertUtf8ToCp932(const char* text);

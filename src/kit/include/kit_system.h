@@ -49,7 +49,7 @@ struct KitHandleCounts {
 int GetKitHandleCounts(KitHandleCounts* counts);   // 0, or -1 for a null pointer
 
 // Messages and the screen
-int PumpWindowMessages(); // 0 to go on; non-zero once the window was closed or an end was requested
+int PumpWindowMessages(); // 0 to go on (also when handling the messages failed); non-zero once the window was closed or an end was requested
 int SelectDrawTarget(int target);  // -2: the back buffer; also resets camera and 60-degree projection
 int FlipScreen();         // shows the back buffer; waits for vsync (paces to the refresh rate without it)
 int ClearDrawTarget(const void* rect);  // null: whole back buffer to the clear colour, depth to 1.0

@@ -13,4 +13,4 @@ int SetTextSize(int pixels);                       // size of the texts drawn ne
 int GetTextSize();
 int DrawPlainText(int x, int y, const char* text, PackedColor color, PackedColor edgeColor);  // edge 0: none
 int DrawFormattedText(int x, int y, PackedColor color, const char* format, ...);  // printf-style
-int GetTextWidth(const char* text);                // pixels at the current size and face
+int GetTextWidth(const char* text);                // pixels at the current size and face; 0 when it cannot be measured

@@ -6,6 +6,9 @@
 //   where its result is a count or a flag).
 // - Calls return 0 on success and -1 on failure unless their comment says
 //   otherwise.
+// - No call throws. One that fails inside for want of memory (or any other
+//   error of the kind an exception reports) returns its failure value after
+//   one line on stderr, and leaves nothing half made: the game goes on.
 // - The 3D world is left-handed with y up: looking along +z, +x is on the
 //   right. Angles are radians.
 // - Matrices are row-vector form: a point p maps to p * M, so rows 0-2 are the
