@@ -13,8 +13,11 @@
 #include "kit_system.h"      // IsKitInitialized
 
 #include <cstdio>
+#include <exception>
 #include <memory>
+#include <new>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -44,6 +47,37 @@ void Report(const char* path, const std::string& what) {
     std::fprintf(stderr, "effects: %s: %s\n", ConvertCp932ToUtf8(path).c_str(), what.c_str());
 }
 
+// The game calls the runtime every frame and has no exception handlers, so
+// no exception leaves a public call: the kit's rule (kit_guard.h), kept here
+// because the runtime sees only the kit's public headers. Whatever the body
+// throws (std::bad_alloc when memory runs out, anything else) becomes one
+// line on stderr, "effects: <call> failed: <what>", and the call's failure
+// value. A body leaves the runtime consistent when it throws: it builds in
+// locals and hands them over last. Calls that touch no container that grows
+// (positions, checks, the camera, the end) need no guard.
+void ReportCallFailure(const char* call) noexcept {
+    try {
+        throw;
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "effects: %s failed: memory ran out\n", call);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "effects: %s failed: %s\n", call, e.what());
+    } catch (...) {
+        std::fprintf(stderr, "effects: %s failed: an exception that is no std::exception\n", call);
+    }
+}
+
+template <typename Body>
+auto GuardEffectsCall(const char* call, std::invoke_result_t<Body&> failure, Body&& body) noexcept
+    -> std::invoke_result_t<Body&> {
+    try {
+        return body();
+    } catch (...) {
+        ReportCallFailure(call);
+    }
+    return failure;
+}
+
 // Reads a whole effect file through the game's callbacks; false (with a line on
 // stderr) when it cannot be opened or read in full.
 bool ReadThroughCallbacks(const char* path, std::string& out) {
@@ -56,12 +90,12 @@ bool ReadThroughCallbacks(const char* path, std::string& out) {
         Report(path, "is too large for an effect file (" + std::to_string(size) + " bytes)");
         return false;
     }
+    out.assign(static_cast<size_t>(size), '\0');   // before the file is open: nothing throws while it is
     FileHandle file = g_effects.openFile(path);
     if (file == 0) {
         Report(path, "cannot be opened");
         return false;
     }
-    out.assign(static_cast<size_t>(size), '\0');
     long long done = 0;
     while (done < size) {
         long long n = ReadFileBytes(file, out.data() + done, size - done);
@@ -93,13 +127,19 @@ int InitEffects(int limit, EffectOpenFileFn openFile, EffectFileSizeFn fileSize)
     EndEffects();
     if (limit <= 0 || limit > kMaxLimit || !openFile || !fileSize) return -1;
     if (!IsKitInitialized()) return -1;   // nothing to draw with yet
-    g_effects.running = true;
-    g_effects.openFile = openFile;
-    g_effects.fileSize = fileSize;
-    g_effects.particles.Reset(limit, limit, kRandomSeed);
-    g_effects.vertices.reserve(static_cast<size_t>(limit) * 4);
-    TakeKitCamera();
-    return 0;
+    // Everything the limit sizes is taken here, up front, so that playing and
+    // drawing take no more; the runtime runs once all of it was had.
+    return GuardEffectsCall("InitEffects", -1, [&] {
+        EffectsState state;
+        state.openFile = openFile;
+        state.fileSize = fileSize;
+        state.particles.Reset(limit, limit, kRandomSeed);
+        state.vertices.reserve(static_cast<size_t>(limit) * 4);
+        state.running = true;
+        g_effects = std::move(state);
+        TakeKitCamera();
+        return 0;
+    });
 }
 
 int EndEffects() {
@@ -112,8 +152,9 @@ int EndEffects() {
 
 // ---- Effects and instances -----------------------------------------------------------
 
-EffectHandle LoadEffect(const char* path, float scale) {
-    if (!g_effects.running || !path) return -1;
+namespace {
+
+EffectHandle Load(const char* path, float scale) {
     for (size_t i = 0; i < g_effects.effects.size(); ++i)
         if (g_effects.effects[i]->path == path) return static_cast<EffectHandle>(i);
     std::string text;
@@ -129,9 +170,17 @@ EffectHandle LoadEffect(const char* path, float scale) {
     return static_cast<EffectHandle>(g_effects.effects.size() - 1);
 }
 
+}  // namespace
+
+EffectHandle LoadEffect(const char* path, float scale) {
+    if (!g_effects.running || !path) return -1;
+    return GuardEffectsCall("LoadEffect", -1, [&] { return Load(path, scale); });
+}
+
 EffectInstanceHandle PlayEffect(EffectHandle effect) {
     if (!g_effects.running || effect < 0 || effect >= static_cast<int>(g_effects.effects.size())) return -1;
-    return g_effects.particles.Play(&g_effects.effects[effect]->desc, effect);
+    return GuardEffectsCall("PlayEffect", -1,
+                            [&] { return g_effects.particles.Play(&g_effects.effects[effect]->desc, effect); });
 }
 
 int SetEffectPosition(EffectInstanceHandle instance, float x, float y, float z) {
@@ -147,8 +196,10 @@ int CheckEffectPlaying(EffectInstanceHandle instance) {
 
 int UpdateEffects() {
     if (!g_effects.running) return -1;
-    g_effects.particles.Update();
-    return 0;
+    return GuardEffectsCall("UpdateEffects", -1, [] {
+        g_effects.particles.Update();
+        return 0;
+    });
 }
 
 int SyncEffectCamera() {
@@ -159,16 +210,18 @@ int SyncEffectCamera() {
 
 int DrawEffects() {
     if (!g_effects.running || !IsKitInitialized()) return -1;
-    std::vector<KitParticleVertex>& v = g_effects.vertices;
-    int alpha = g_effects.particles.BuildQuads(g_effects.camera, v);
-    const int total = static_cast<int>(v.size());
-    const Matrix4& view = g_effects.camera.view;
-    const Matrix4& projection = g_effects.camera.projection;
-    // Blended ones first so the additive glow lies over them; the kit
-    // restores its state after each call.
-    if (alpha > 0) DrawParticleQuads(v.data(), alpha, KIT_PARTICLE_BLEND_ALPHA, view, projection);
-    if (total > alpha) DrawParticleQuads(v.data() + alpha, total - alpha, KIT_PARTICLE_BLEND_ADD, view, projection);
-    return 0;
+    return GuardEffectsCall("DrawEffects", -1, [] {
+        std::vector<KitParticleVertex>& v = g_effects.vertices;
+        int alpha = g_effects.particles.BuildQuads(g_effects.camera, v);
+        const int total = static_cast<int>(v.size());
+        const Matrix4& view = g_effects.camera.view;
+        const Matrix4& projection = g_effects.camera.projection;
+        // Blended ones first so the additive glow lies over them; the kit
+        // restores its state after each call.
+        if (alpha > 0) DrawParticleQuads(v.data(), alpha, KIT_PARTICLE_BLEND_ALPHA, view, projection);
+        if (total > alpha) DrawParticleQuads(v.data() + alpha, total - alpha, KIT_PARTICLE_BLEND_ADD, view, projection);
+        return 0;
+    });
 }
 
 // ---- Test hooks ----------------------------------------------------------------------

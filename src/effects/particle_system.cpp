@@ -41,13 +41,20 @@ unsigned char Byte(float v) { return static_cast<unsigned char>(std::clamp(v, 0.
 // ---- Instances -------------------------------------------------------------------
 
 void ParticleSystem::Reset(int instanceLimit, int particleLimit, unsigned int seed) {
-    instances_.assign(static_cast<size_t>(std::max(instanceLimit, 0)), Instance{});
+    // Every list takes its whole room here, so playing and advancing never
+    // take memory (nor fail for it half way through).
+    const size_t instances = static_cast<size_t>(std::max(instanceLimit, 0));
+    instances_.assign(instances, Instance{});
     free_.clear();
+    free_.reserve(instances);
     for (int i = instanceLimit - 1; i >= 0; --i) free_.push_back(i);
     active_.clear();
+    active_.reserve(instances);
     particles_.clear();
     particleLimit_ = std::max(particleLimit, 0);
     particles_.reserve(static_cast<size_t>(particleLimit_));
+    alphaOrder_.clear();
+    alphaOrder_.reserve(static_cast<size_t>(particleLimit_));
     random_ = seed ? seed : 1;
     cameraAxes_ = IdentityMatrix();
 }
