@@ -12,7 +12,25 @@ namespace {
 // Drivers allocate on threads of their own, so every counter is atomic.
 std::atomic<int64_t> g_allocations{0}, g_bytes{0}, g_live{0}, g_peak{0};
 
+// The armed failure (AllocationFailure): calls left before the one that
+// fails (-1: none armed), the size above which every call fails, and the
+// calls failed so far.
+constexpr std::size_t kNoSizeLimit = ~std::size_t(0);
+std::atomic<int64_t> g_failCountdown{-1}, g_failed{0};
+std::atomic<std::size_t> g_failAbove{kNoSizeLimit};
+
+bool FailsNow(std::size_t size) {
+    bool fails = size > g_failAbove.load(std::memory_order_relaxed);
+    int64_t left = g_failCountdown.load(std::memory_order_relaxed);
+    while (left >= 0 && !g_failCountdown.compare_exchange_weak(left, left - 1, std::memory_order_relaxed)) {
+    }
+    fails = fails || left == 0;
+    if (fails) g_failed.fetch_add(1, std::memory_order_relaxed);
+    return fails;
+}
+
 void* Allocate(std::size_t size) {
+    if (FailsNow(size)) return nullptr;
     void* p = std::malloc(size ? size : 1);
     if (!p) return nullptr;
     const int64_t usable = int64_t(malloc_usable_size(p));
@@ -49,6 +67,25 @@ AllocationCount AllocationMeter::Read() const {
 }
 
 int64_t LiveAllocatedBytes() { return g_live.load(); }
+
+AllocationFailure::AllocationFailure(AtCall at) {
+    g_failAbove.store(kNoSizeLimit);
+    g_failed.store(0);
+    g_failCountdown.store(at.k < 0 ? 0 : at.k);
+}
+
+AllocationFailure::AllocationFailure(Above above) {
+    g_failCountdown.store(-1);
+    g_failed.store(0);
+    g_failAbove.store(above.bytes);
+}
+
+AllocationFailure::~AllocationFailure() {
+    g_failCountdown.store(-1);
+    g_failAbove.store(kNoSizeLimit);
+}
+
+int64_t AllocationFailure::Failed() const { return g_failed.load(); }
 
 void* operator new(std::size_t size) { return AllocateOrThrow(size); }
 void* operator new[](std::size_t size) { return AllocateOrThrow(size); }

@@ -8,6 +8,7 @@
 // malloc called directly (C libraries, the GL driver's C parts) is not seen.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 struct AllocationCount {
@@ -29,3 +30,27 @@ private:
 
 // Bytes live now (allocated through operator new and not yet deleted).
 int64_t LiveAllocatedBytes();
+
+// Makes operator new fail as if memory had run out, while it lives: the
+// throwing forms throw std::bad_alloc, the nothrow forms return null. For
+// tests of what a call does when an allocation fails, counted rather than
+// provoked: AtCall{k} fails the k-th operator new call from now (0: the
+// next one), once; Above{bytes} fails every call for more than bytes.
+// Calls from every thread count. Failures do not nest: a new one replaces
+// the one before, and the end of either stops failing.
+class AllocationFailure {
+public:
+    struct AtCall {
+        int64_t k;
+    };
+    struct Above {
+        size_t bytes;
+    };
+    explicit AllocationFailure(AtCall at);
+    explicit AllocationFailure(Above above);
+    ~AllocationFailure();
+    AllocationFailure(const AllocationFailure&) = delete;
+    AllocationFailure& operator=(const AllocationFailure&) = delete;
+
+    int64_t Failed() const;   // calls made to fail so far
+};
