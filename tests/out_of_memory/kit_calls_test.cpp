@@ -1,12 +1,13 @@
 // Every kit and effects call that takes memory, made to fail at each of its
 // allocations in turn: for k = 0, 1, 2, ... the call's k-th operator new
 // throws std::bad_alloc (allocation_count.h), until a try no longer reaches
-// it. Each try must let no exception out and return the call's success or
-// its failure value, the latter with a line on stderr; leave no trace of what
-// it failed to make (the kit's live handles, the open file descriptors and
-// the row's own state are as before); and the same call made again, with
-// memory to spare, must work. The rows run on the null backend; what a row
-// needs is made before each try, outside the failure.
+// it; then once more with every block above 4 KiB refused, as when memory
+// stays short. Each try must let no exception out and return the call's
+// success or its failure value, the latter with a line on stderr; leave no
+// trace of what it failed to make (the kit's live handles, the open file
+// descriptors and the row's own state are as before); and the same call
+// made again, with memory to spare, must work. The rows run on the null
+// backend; what a row needs is made before each try, outside the failure.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -77,6 +78,50 @@ bool IsHandle(long long r) { return r >= 0; }
 bool IsZero(long long r) { return r == 0; }
 bool IsPositive(long long r) { return r > 0; }
 void Nothing(long long) {}
+
+constexpr size_t kLargeBlock = 4096;
+
+// One try of the row's call with allocations failing as `failing` says:
+// no exception may leave it; it succeeds, or returns its failure value and
+// says why on stderr and leaves the row's state as it was; the kit holds
+// what it held; and the call made again with memory to spare works.
+// Whether the call reached a failing allocation.
+template <typename Failing>
+bool Try(const Row& row, Failing failing, const std::string& what) {
+    if (row.prepare) row.prepare();
+    const std::string held = Holdings(), before = RowState(row);
+    long long result = 0;
+    bool threw = false, reached = false;
+    testing::internal::CaptureStderr();
+    {
+        const AllocationFailure failure(failing);
+        try {
+            result = row.run();
+        } catch (...) {
+            threw = true;
+        }
+        reached = failure.Failed() > 0;
+    }
+    const std::string said = testing::internal::GetCapturedStderr();
+
+    EXPECT_FALSE(threw) << "an exception left the call; failing: " << what;
+    if (row.succeeded(result)) {
+        row.release(result);
+    } else {
+        EXPECT_TRUE(row.canFail) << "it failed (" << result << "); failing: " << what;
+        EXPECT_EQ(result, row.failure) << "failing: " << what;
+        EXPECT_NE(said.find("failed: memory ran out"), std::string::npos)
+            << "it failed without a word; failing: " << what << "\n" << said;
+        EXPECT_EQ(RowState(row), before) << "it failed and left this behind; failing: " << what;
+    }
+    EXPECT_EQ(Holdings(), held) << "failing: " << what << (reached ? "" : " (not reached)");
+
+    const long long again = row.run();
+    EXPECT_TRUE(row.succeeded(again)) << "again with memory to spare: " << again << "; failing before: " << what;
+    if (row.succeeded(again)) row.release(again);
+    if (row.tidy) row.tidy();
+    return reached;
+}
 
 class OutOfMemory : public ::testing::Test {
 protected:
@@ -217,46 +262,16 @@ TEST_F(OutOfMemory, EveryAllocationOfAKitCallMayFail) {
 
     for (const Row& row : rows) {
         SCOPED_TRACE(row.call);
-        int64_t reached = 0;   // tries whose injected failure the call reached
+        int64_t reached = 0;   // tries whose failing allocation the call reached
         for (int64_t k = 0;; ++k) {
-            if (row.prepare) row.prepare();
-            const std::string held = Holdings(), before = RowState(row);
-            long long result = 0;
-            bool threw = false, reachedK = false;
-            testing::internal::CaptureStderr();
-            {
-                const AllocationFailure failure(AllocationFailure::AtCall{k});
-                try {
-                    result = row.run();
-                } catch (...) {
-                    threw = true;
-                }
-                reachedK = failure.Failed() > 0;
-            }
-            const std::string said = testing::internal::GetCapturedStderr();
+            const bool reachedK = Try(row, AllocationFailure::AtCall{k}, "allocation " + std::to_string(k));
             reached += reachedK ? 1 : 0;
-
-            EXPECT_FALSE(threw) << "an exception left the call at allocation " << k;
-            if (row.succeeded(result)) {
-                row.release(result);
-            } else {
-                EXPECT_TRUE(row.canFail) << "allocation " << k << " made it fail: " << result;
-                EXPECT_EQ(result, row.failure) << "allocation " << k;
-                EXPECT_NE(said.find("failed: memory ran out"), std::string::npos)
-                    << "allocation " << k << " failed the call without a word: " << said;
-                EXPECT_EQ(RowState(row), before) << "allocation " << k << " failed, and left this behind";
-            }
-            EXPECT_EQ(Holdings(), held) << "allocation " << k << (reachedK ? " failed" : " was not reached");
-
-            // With memory to spare, the same call works.
-            const long long again = row.run();
-            EXPECT_TRUE(row.succeeded(again)) << "after allocation " << k << " failed: " << again;
-            if (row.succeeded(again)) row.release(again);
-            if (row.tidy) row.tidy();
             if (!reachedK || HasFatalFailure()) break;
         }
         if (row.takesMemory) EXPECT_GT(reached, 0) << "the call took no memory: the row tests nothing";
         else EXPECT_EQ(reached, 0) << "the call took memory";
+        // Memory that stays short: no block above a few kilobytes can be had.
+        Try(row, AllocationFailure::Above{kLargeBlock}, "every block above 4 KiB");
     }
 }
 
