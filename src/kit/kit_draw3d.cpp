@@ -18,6 +18,19 @@ static float g_near = 10.0f, g_far = 10000.0f;
 static KitVector g_lightDirection{1, -1, 1};
 static int g_depthTest = 0, g_depthWrite = 0;
 
+// The state every 3D drawing sees, as last worked out. The game draws its
+// models list by list, thousands of lists a frame under one camera, so the
+// matrices are worked out again only after something they come from has
+// changed: each call that changes it marks it stale, and the screen's size
+// is compared at each drawing.
+static struct {
+    Kit3DState state{};
+    bool stale = true;
+    int width = 0, height = 0;
+} g_made;
+
+void Kit3D_StateChanged() { g_made.stale = true; }
+
 void Kit3D_ResetCamera() {
     // The kit's default view: the drawing screen seen straight on, so a point
     // (x, y, 0) lands on screen pixel (x, height - y).
@@ -27,12 +40,14 @@ void Kit3D_ResetCamera() {
     float distance = (h / 2.0f) / std::tan(g_fovY / 2.0f);
     g_cameraPosition = {w / 2.0f, h / 2.0f, -distance};
     g_cameraTarget = {w / 2.0f, h / 2.0f, 0.0f};
+    Kit3D_StateChanged();
 }
 
 int SetCameraLookAt(KitVector position, KitVector target) {
     KitRecordV("SetCameraLookAt", {position, target}, {});
     g_cameraPosition = position;
     g_cameraTarget = target;
+    Kit3D_StateChanged();
     return 0;
 }
 
@@ -40,6 +55,7 @@ int SetPerspectiveFov(float fovY) {
     KitRecord("SetPerspectiveFov", {fovY});
     if (!(fovY > 0.0f && fovY < 3.14159f)) return -1;
     g_fovY = fovY;
+    Kit3D_StateChanged();
     return 0;
 }
 
@@ -48,6 +64,7 @@ int SetClipDistances(float nearPlane, float farPlane) {
     if (!(nearPlane > 0.0f && farPlane > nearPlane)) return -1;
     g_near = nearPlane;
     g_far = farPlane;
+    Kit3D_StateChanged();
     return 0;
 }
 
@@ -97,12 +114,14 @@ int GetCameraPosition(KitVector* position) {
 int EnableDepthTest3D(int enable) {
     KitRecord("EnableDepthTest3D", {double(enable)});
     g_depthTest = enable;
+    Kit3D_StateChanged();
     return 0;
 }
 
 int EnableDepthWrite3D(int enable) {
     KitRecord("EnableDepthWrite3D", {double(enable)});
     g_depthWrite = enable;
+    Kit3D_StateChanged();
     return 0;
 }
 
@@ -110,14 +129,18 @@ int SetDirectionalLight(KitVector direction) {
     KitRecordV("SetDirectionalLight", {direction}, {});
     if (VectorLength(direction) < 1e-6f) return -1;   // a light going nowhere lights nothing
     g_lightDirection = direction;
+    Kit3D_StateChanged();
     return 0;
 }
 
 // SetDirectionalLight keeps only directions long enough to have one.
 KitVector Kit3D_LightDirection() { return VectorNormalizeOr(g_lightDirection, {0, -1, 0}); }
 
-Kit3DState Kit3D_CurrentState() {
-    Kit3DState state;
+const Kit3DState& Kit3D_CurrentState() {
+    int w = 0, h = 0;
+    GetScreenSize(&w, &h);   // the projection's aspect
+    if (!g_made.stale && w == g_made.width && h == g_made.height) return g_made.state;
+    Kit3DState state{};   // every byte set, so that two states compare by their bytes
     state.view = GetViewMatrix();
     state.projection = GetProjectionMatrix();
     state.cameraPosition = g_cameraPosition;
@@ -125,7 +148,11 @@ Kit3DState Kit3D_CurrentState() {
     state.depthTest = g_depthTest;
     state.depthWrite = g_depthWrite;
     KitShadow_FillState(state);
-    return state;
+    g_made.state = state;
+    g_made.stale = false;
+    g_made.width = w;
+    g_made.height = h;
+    return g_made.state;
 }
 
 // ---- Primitives ----------------------------------------------------------------------

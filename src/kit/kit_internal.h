@@ -59,12 +59,15 @@ int KitShaders_Count();
 int KitShadow_Count();
 
 // The 3D drawing's shared state. Kit3D_CurrentState (kit_draw3d.cpp) is what
-// every 3D backend call sees; the shadow maps fill in their part
-// (kit_shadow.cpp), the shader table names the bound model shaders
-// (kit_shader.cpp, 0 for the kit's own), and an image gives its texture,
-// made at its first use (kit_image.cpp; 0 for a bad handle).
+// every 3D backend call sees, valid until the next call that changes it;
+// the shadow maps fill in their part (kit_shadow.cpp), the shader table names
+// the bound model shaders (kit_shader.cpp, 0 for the kit's own), and an
+// image gives its texture, made at its first use (kit_image.cpp; 0 for a bad
+// handle). The state is worked out again only after Kit3D_StateChanged:
+// whatever changes something it is made from calls that.
 struct Kit3DState;
-Kit3DState Kit3D_CurrentState();
+const Kit3DState& Kit3D_CurrentState();
+void Kit3D_StateChanged();
 KitVector Kit3D_LightDirection();
 Matrix4 Kit3D_MakeViewMatrix(KitVector eye, KitVector forward);   // forward need not be unit length
 void KitShadow_FillState(Kit3DState& state);

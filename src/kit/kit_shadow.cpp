@@ -82,6 +82,7 @@ int SetShadowMapArea(ShadowMapHandle map, KitVector minimum, KitVector maximum) 
     m->minimum = {std::min(minimum.x, maximum.x), std::min(minimum.y, maximum.y), std::min(minimum.z, maximum.z)};
     m->maximum = {std::max(minimum.x, maximum.x), std::max(minimum.y, maximum.y), std::max(minimum.z, maximum.z)};
     FitLightView(*m);
+    Kit3D_StateChanged();
     return 0;
 }
 
@@ -95,10 +96,12 @@ int BeginShadowMapPass(ShadowMapHandle map) {
         if (g_activePass >= 0) {
             Backend_EndShadowPass();
             g_activePass = -1;
+            Kit3D_StateChanged();
         }
         FitLightView(*m);   // the light may have turned since the area was set
         Backend_BeginShadowPass(m->texture);
         g_activePass = map;
+        Kit3D_StateChanged();
         return 0;
     });
 }
@@ -109,6 +112,7 @@ int EndShadowMapPass() {
     return GuardKitCall("EndShadowMapPass", -1, [] {
         Backend_EndShadowPass();
         g_activePass = -1;
+        Kit3D_StateChanged();
         return 0;
     });
 }
@@ -118,6 +122,7 @@ int BindShadowMap(int slot, ShadowMapHandle map) {
     if (slot != 0) return -1;
     if (map != -1 && !g_shadowMaps.Get(map)) return -1;
     g_bound = map;
+    Kit3D_StateChanged();
     return 0;
 }
 
@@ -126,6 +131,7 @@ int ReleaseShadowMap(ShadowMapHandle map) {
     if (!g_shadowMaps.Get(map)) return -1;
     if (g_activePass == map && EndShadowMapPass() != 0) return -1;   // still drawn into: kept
     if (g_bound == map) g_bound = -1;
+    Kit3D_StateChanged();
     return g_shadowMaps.Release(map);
 }
 
@@ -157,4 +163,5 @@ void KitShadow_ReleaseAll() {
     g_shadowMaps.Clear();
     g_activePass = -1;
     g_bound = -1;
+    Kit3D_StateChanged();
 }

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "kit.h"
@@ -189,6 +191,51 @@ TEST_F(Kit3D, DepthSwitchesAndTheLightReachTheBackends) {
     EXPECT_FLOAT_EQ(s.lightDirection.y, -1.0f) << "the light's direction is made unit length";
     EXPECT_EQ(SetDirectionalLight({0, 0, 0}), -1) << "a light going nowhere is refused";
     EXPECT_FLOAT_EQ(Kit3D_CurrentState().lightDirection.y, -1.0f);
+}
+
+// The state is kept between drawings and worked out again only after a
+// change: every call that changes what it is made from must reach the next
+// drawing, and the camera's part must be what the kit's queries give.
+TEST_F(Kit3D, EveryChangeReachesTheStateOfTheNextDrawing) {
+    ShadowMapHandle map = CreateShadowMap(256, 128);
+    ASSERT_GE(map, 0);
+    struct Row {
+        const char* change;
+        std::function<void()> make;
+    };
+    // In this order, each changing what the one before left.
+    const Row rows[] = {
+        {"the camera moves", [] { SetCameraLookAt({10, 20, -30}, {0, 5, 0}); }},
+        {"the field of view", [] { SetPerspectiveFov(0.8f); }},
+        {"the clip distances", [] { SetClipDistances(3.5f, 777.0f); }},
+        {"the screen's size", [] { SetScreenMode(640, 480, 32, 60); }},
+        {"the depth test", [] { EnableDepthTest3D(!Kit3D_CurrentState().depthTest); }},
+        {"the depth write", [] { EnableDepthWrite3D(!Kit3D_CurrentState().depthWrite); }},
+        {"the light", [] { SetDirectionalLight({0.3f, -1, 0.2f}); }},
+        {"a shadow map bound", [=] { BindShadowMap(0, map); }},
+        {"the bound map's area", [=] { SetShadowMapArea(map, {-50, -50, -50}, {50, 10, 50}); }},
+        {"a shadow pass begins", [=] { BeginShadowMapPass(map); }},
+        {"it ends", [] { EndShadowMapPass(); }},
+        {"the map is unbound", [] { BindShadowMap(0, -1); }},
+        {"it is bound again", [=] { BindShadowMap(0, map); }},
+        {"the bound map is released", [=] { ReleaseShadowMap(map); }},
+        {"the camera is reset", [] { SelectDrawTarget(-2); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.change);
+        const Kit3DState before = Kit3D_CurrentState();
+        row.make();
+        const Kit3DState& after = Kit3D_CurrentState();
+        EXPECT_NE(std::memcmp(&before, &after, sizeof before), 0) << "the change is not seen";
+        if (after.shadowPassMap) continue;   // the light's view, not the camera's
+        const Matrix4 view = GetViewMatrix(), projection = GetProjectionMatrix();
+        EXPECT_EQ(std::memcmp(&after.view, &view, sizeof view), 0);
+        EXPECT_EQ(std::memcmp(&after.projection, &projection, sizeof projection), 0);
+        KitVector camera{};
+        GetCameraPosition(&camera);
+        EXPECT_EQ(std::memcmp(&after.cameraPosition, &camera, sizeof camera), 0);
+    }
+    SetScreenMode(1280, 720, 32, 60);
 }
 
 TEST_F(Kit3D, PrimitivesNeedTheKitAndRefuseBadImages) {
