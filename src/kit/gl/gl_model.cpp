@@ -23,7 +23,7 @@
 //
 // Both waits are bounded (kMaxQueuedDraws, kMaxQueuedStreamBytes): a model
 // may name its lists from many meshes, a million draws a frame from a small
-// file, and each waiting draw holds a whole bone palette. A run that reaches
+// file, and each waiting draw holds its list's bone palette. A run that reaches
 // the bound goes at once, last first as always, and the next one starts;
 // the picture changes only where two surfaces tie in depth across the
 // chunks' edge (the earlier chunk's wins, as with what came before a run).
@@ -53,13 +53,26 @@ struct GlBase {
 // The most draws either wait holds, and the most bytes of processor-skinned
 // vertices both hold together. The game's own passes draw under twenty
 // lists and never reach them; a run of this length still spans many whole
-// models for the software rasteriser, while its items take about 4 MB
-// (3.9 KB each, most of it the bone palette). A kind 3 list streams at most
-// 65,535 vertices (4.7 MB), so the vertices stay below 21 MB.
+// models for the software rasteriser, while its items take about 0.5 MB and
+// their palettes at most 3.5 MB (54 bones a list). A kind 3 list streams at
+// most 65,535 vertices (4.7 MB), so the vertices stay below 21 MB.
 constexpr size_t kMaxQueuedDraws = 1024;
 constexpr size_t kMaxQueuedStreamBytes = size_t(16) << 20;
 
-// Everything one list's drawing needs, taken when the game asks for it.
+// A list's material as its uniforms get it; two lists' compare by their bytes
+// (every member four bytes wide, so there is no padding between them).
+struct ListMaterial {
+    FloatColor diffuse{1, 1, 1, 1}, ambient{0, 0, 0, 0}, specular{0, 0, 0, 0}, emissive{0, 0, 0, 0};
+    float power = 0.0f;
+    float uvScale[2] = {1.0f, 1.0f};
+    int normalMap = 0, specularMap = 0;
+    int alphaTest = 8;                  // always passes
+    float alphaReference = 0.0f;
+    float opacity = 1.0f;
+};
+
+// Everything one list's drawing needs, taken when the game asks for it. Its
+// bone palette and its processor-skinned vertices lie in its queue.
 struct DrawItem {
     int model = -1;
     Kit3DState state;
@@ -70,18 +83,25 @@ struct DrawItem {
     bool vertexColors = true;
     bool oneSided = false;              // the mesh's back faces are not drawn
     Matrix4 world{};
-    int boneCount = 0;
-    std::array<Matrix4, kMaxListBones> bones;
-    std::vector<ListVertex> streamed;   // kind 3: skinned here, in the world
+    size_t firstBone = 0, boneCount = 0;        // in the queue's bones
+    size_t firstVertex = 0, vertexCount = 0;    // in the queue's vertices (kind 3: skinned here, in the world)
     GLuint textures[3] = {};            // diffuse, normal map, specular map
-    FloatColor diffuse{1, 1, 1, 1}, ambient{0, 0, 0, 0}, specular{0, 0, 0, 0}, emissive{0, 0, 0, 0};
-    float power = 0.0f;
-    float uvScale[2] = {1.0f, 1.0f};
-    int normalMap = 0, specularMap = 0;
-    int alphaTest = 8;                  // always passes
-    float alphaReference = 0.0f;
-    float opacity = 1.0f;
+    GLuint shadow = 0;                  // the bound shadow map's texture; 0 in a shadow pass or without one
+    ListMaterial material;
     GlBlend blend = GlBlend::Opaque;
+};
+
+// Draws waiting to be made, with their palettes and vertices. Its room stays
+// from one batch to the next, so that a draw allocates nothing once the
+// queue has held as many; only vertices past kKeptStreamBytes are given back.
+struct DrawQueue {
+    std::vector<DrawItem> items;
+    std::vector<Matrix4> bones;
+    std::vector<ListVertex> vertices;
+
+    bool Empty() const { return items.empty(); }
+    size_t StreamBytes() const { return vertices.size() * sizeof(ListVertex); }
+    void Clear();
 };
 
 struct ModelRenderer {
@@ -89,16 +109,28 @@ struct ModelRenderer {
     GLuint bones = 0;                        // the palette's uniform buffer
     GLuint stream = 0;                       // kind 3 vertices
     GLuint white = 0, flatNormal = 0;
-    std::vector<DrawItem> waiting;           // semi-transparent lists of one model
+    DrawQueue waiting;                       // semi-transparent lists of one model
     int waitingModel = -1;
-    std::vector<DrawItem> run;               // opaque lists with depth, in the order they came
-    size_t streamBytes = 0;                  // of the streamed vertices in waiting and run
+    DrawQueue run;                           // opaque lists with depth, in the order they came
+    DrawQueue single;                        // a list drawn at once, made here like the others
     int lastModel = -1;                      // the model of the last list submitted
     // For tests (kit_gl_test.h).
     size_t mostQueued = 0, mostStreamBytes = 0;
     long long listsDrawn = 0;
 };
 ModelRenderer g_m;
+
+// The processor-skinned vertices a queue keeps room for between batches:
+// a figure or two skinned on the processor each frame, while the most a
+// bounded run may hold (kMaxQueuedStreamBytes and one list) goes back.
+constexpr size_t kKeptStreamBytes = size_t(4) << 20;
+
+void DrawQueue::Clear() {
+    items.clear();
+    bones.clear();
+    if (vertices.capacity() * sizeof(ListVertex) > kKeptStreamBytes) std::vector<ListVertex>().swap(vertices);
+    vertices.clear();
+}
 
 GLuint MakeTexture(int width, int height, const unsigned char* rgba, GLint wrapS, GLint wrapT, bool smooth) {
     GLuint id = 0;
@@ -251,30 +283,31 @@ void SetMaterial(DrawItem& item, const GlBase& b, const ModelBase& base, const M
     item.textures[2] = g_m.white;
     if (mesh.material < 0 || size_t(mesh.material) >= base.materials.size()) return;
     const ModelMaterial& m = base.materials[size_t(mesh.material)];
-    item.diffuse = mesh.material < draw.materialCount ? draw.materialDiffuse[mesh.material] : m.diffuse;
-    item.ambient = m.ambient;
-    item.specular = m.specular;
-    item.emissive = m.emissive;
-    item.power = m.power;
+    ListMaterial& out = item.material;
+    out.diffuse = mesh.material < draw.materialCount ? draw.materialDiffuse[mesh.material] : m.diffuse;
+    out.ambient = m.ambient;
+    out.specular = m.specular;
+    out.emissive = m.emissive;
+    out.power = m.power;
     const ModelTexture* diffuseTexture = nullptr;
     item.textures[0] = LayerTexture(b, base, m.diffuseLayerCount, m.diffuseLayers[0], g_m.white, &diffuseTexture);
     item.textures[1] = LayerTexture(b, base, m.normalLayerCount, m.normalLayers[0], g_m.flatNormal, nullptr);
     item.textures[2] = LayerTexture(b, base, m.specularLayerCount, m.specularLayers[0], g_m.white, nullptr);
     if (diffuseTexture) {
-        item.uvScale[0] = diffuseTexture->uvScaleU;
-        item.uvScale[1] = diffuseTexture->uvScaleV;
+        out.uvScale[0] = diffuseTexture->uvScaleU;
+        out.uvScale[1] = diffuseTexture->uvScaleV;
     }
-    item.normalMap = m.normalLayerCount > 0 ? 1 : 0;
-    item.specularMap = m.specularLayerCount > 0 ? 1 : 0;
+    out.normalMap = m.normalLayerCount > 0 ? 1 : 0;
+    out.specularMap = m.specularLayerCount > 0 ? 1 : 0;
     if (m.alphaTestMode != 0) {
-        item.alphaTest = m.alphaTestFunction;
-        item.alphaReference = float(m.alphaTestReference) / 255.0f;
+        out.alphaTest = m.alphaTestFunction;
+        out.alphaReference = float(m.alphaTestReference) / 255.0f;
     } else if (diffuseTexture && diffuseTexture->semiTransparent) {
-        item.alphaTest = 5;   // clear texels leave the depth buffer alone
+        out.alphaTest = 5;   // clear texels leave the depth buffer alone
     }
     if (mesh.semiTransparent) {
         item.blend = m.blendMode == 0 ? GlBlend::Opaque : m.blendMode == 2 ? GlBlend::Add : GlBlend::Alpha;
-        if (m.blendMode != 0) item.opacity = float(std::clamp(m.blendParam, 0, 255)) / 255.0f;
+        if (m.blendMode != 0) out.opacity = float(std::clamp(m.blendParam, 0, 255)) / 255.0f;
     }
 }
 
@@ -286,11 +319,11 @@ const Matrix4* UsedBoneMatrix(const ModelBase& base, const ModelFrame& frame, in
     return bone >= 0 && bone < draw.skinCount ? &draw.skinning[bone] : nullptr;
 }
 
-// Kind 3: every vertex through the weighted sum of its bones' matrices.
-void SkinOnProcessor(DrawItem& item, const ModelBase& base, const ModelTriangleList& list, const ModelFrame& frame,
+// Kind 3: every vertex through the weighted sum of its bones' matrices, into
+// `out`.
+void SkinOnProcessor(ListVertex* out, const ModelBase& base, const ModelTriangleList& list, const ModelFrame& frame,
                      const Matrix4& frameWorld, const KitModelDraw& draw) {
     const uint8_t* record = base.listVertices[LIST_SKIN_FREE].data() + list.bufferStart;
-    item.streamed.resize(size_t(list.vertexCount));
     for (int32_t i = 0; i < list.vertexCount; ++i, record += list.vertexUnit) {
         ListVertex v;
         std::memcpy(&v, record, sizeof v);
@@ -311,13 +344,14 @@ void SkinOnProcessor(DrawItem& item, const ModelBase& base, const ModelTriangleL
         v.normal = VectorTransformDirection(v.normal, m);
         v.tangent = VectorTransformDirection(v.tangent, m);
         v.binormal = VectorTransformDirection(v.binormal, m);
-        item.streamed[size_t(i)] = v;
+        out[i] = v;
     }
 }
 
-size_t StreamBytes(const DrawItem& d) { return d.streamed.size() * sizeof(ListVertex); }
-
-bool MakeItem(const Kit3DState& state, const KitModelDraw& draw, const GlBase& b, DrawItem& item) {
+// The list of `draw` as a new item at the end of `queue`, its palette and
+// vertices in the queue's pools; false, with the queue as it was, when it
+// has nothing to draw.
+bool AddItem(DrawQueue& queue, const Kit3DState& state, const KitModelDraw& draw, const GlBase& b) {
     const ModelBase& base = *draw.base;
     const ModelTriangleList& list = base.triangleLists[size_t(draw.list)];
     const ModelMesh& mesh = base.meshes[size_t(list.mesh)];
@@ -325,36 +359,112 @@ bool MakeItem(const Kit3DState& state, const KitModelDraw& draw, const GlBase& b
     if (!vertexArray || mesh.frame < 0 || mesh.frame >= draw.frameCount) return false;
     const ModelFrame& frame = base.frames[size_t(mesh.frame)];
     const Matrix4& frameWorld = draw.frameWorld[mesh.frame];
-
-    item.state = state;
-    item.vertexArray = vertexArray;
-    item.indexCount = list.indexCount;
-    item.indexOffset = size_t(list.firstIndex) * sizeof(uint16_t);
-    item.vertexColors = mesh.hasVertexColors != 0;
-    item.oneSided = mesh.backCulling != 0;
-    item.world = IdentityMatrix();
-    if (list.kind == LIST_RIGID) {
-        item.world = frameWorld;
-    } else if (list.kind == LIST_SKIN_FREE) {
-        SkinOnProcessor(item, base, list, frame, frameWorld, draw);
-    } else {
-        item.boneCount = list.bones.count;
-        for (int p = 0; p < list.bones.count; ++p) {
-            const Matrix4* bone = UsedBoneMatrix(base, frame, base.listBones[size_t(list.bones.start + p)], draw);
-            item.bones[size_t(p)] = bone ? *bone : frameWorld;
-        }
-    }
-    SetMaterial(item, b, base, mesh, draw);
     const int kind = GetTriangleListVertexKindOf(base, draw.list);
-    const bool shadowed = !state.shadowPassMap && GlShadow_Texture(state.shadowMap) != 0;
-    const GlMaterialSwitches switches{item.normalMap, item.specularMap, std::clamp(item.alphaTest, 0, 8),
-                                      shadowed ? 1 : 0};
-    item.program = GlModelProgramFor(kind, draw.vertexShader, draw.pixelShader, state.shadowPassMap != 0, switches);
-    return item.program != nullptr;
+    const bool pass = state.shadowPassMap != 0;
+    const GLuint shadow = pass ? 0 : GlShadow_Texture(state.shadowMap);   // a map is never read while drawn
+
+    // Nothing is left behind when memory runs out on the way (the kit's
+    // call then fails): the queue is cut back to what it held.
+    const size_t items = queue.items.size(), firstBone = queue.bones.size(), firstVertex = queue.vertices.size();
+    auto cutBack = [&] {
+        queue.items.resize(items);
+        queue.bones.resize(firstBone);
+        queue.vertices.resize(firstVertex);
+    };
+    try {
+        DrawItem& item = queue.items.emplace_back();
+        item.model = draw.model;
+        item.state = state;
+        item.vertexArray = vertexArray;
+        item.indexCount = list.indexCount;
+        item.indexOffset = size_t(list.firstIndex) * sizeof(uint16_t);
+        item.vertexColors = mesh.hasVertexColors != 0;
+        item.oneSided = mesh.backCulling != 0;
+        item.world = IdentityMatrix();
+        item.shadow = shadow;
+        if (list.kind == LIST_RIGID) {
+            item.world = frameWorld;
+        } else if (list.kind == LIST_SKIN_FREE) {
+            item.firstVertex = firstVertex;
+            item.vertexCount = size_t(list.vertexCount);
+            queue.vertices.resize(firstVertex + item.vertexCount);
+            SkinOnProcessor(queue.vertices.data() + firstVertex, base, list, frame, frameWorld, draw);
+        } else {
+            item.firstBone = firstBone;
+            item.boneCount = size_t(list.bones.count);
+            queue.bones.resize(firstBone + item.boneCount);
+            for (int p = 0; p < list.bones.count; ++p) {
+                const Matrix4* bone = UsedBoneMatrix(base, frame, base.listBones[size_t(list.bones.start + p)], draw);
+                queue.bones[firstBone + size_t(p)] = bone ? *bone : frameWorld;
+            }
+        }
+        SetMaterial(item, b, base, mesh, draw);
+        const GlMaterialSwitches switches{item.material.normalMap, item.material.specularMap,
+                                          std::clamp(item.material.alphaTest, 0, 8), shadow ? 1 : 0};
+        item.program = GlModelProgramFor(kind, draw.vertexShader, draw.pixelShader, pass, switches);
+        if (item.program) return true;
+    } catch (...) {
+        cutBack();
+        throw;
+    }
+    cutBack();
+    return false;
+}
+
+template <typename T>
+bool SameBytes(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+// What the lists submitted so far in one batch have left in GL. A batch is
+// a run or the waiting lists going out one after another (FlushRun,
+// GlModels_FlushDeferred): between two of its lists nothing but Submit
+// touches GL, so each list sets only what differs from the list before it,
+// and the bone block still holds the palette last sent. A list outside a
+// batch finds GL as any other drawing left it: Submit it with a batch of
+// its own.
+struct Batch {
+    const DrawQueue* queue = nullptr;    // where the lists lie
+    const DrawItem* last = nullptr;      // the list submitted last; null before the first
+    const DrawItem* palette = nullptr;   // the list whose palette the bone block holds
+};
+
+bool SamePalette(const DrawQueue& queue, const DrawItem& a, const DrawItem& b) {
+    return a.boneCount == b.boneCount &&
+           std::memcmp(&queue.bones[a.firstBone], &queue.bones[b.firstBone], sizeof(Matrix4) * a.boneCount) == 0;
+}
+
+// The state's uniforms: camera, light and the shadow map read.
+void SetViewUniforms(const GlModelProgram& p, const Kit3DState& s, GLuint shadow) {
+    // Row-vector matrices read as column-major are their transposes, which
+    // is what column-vector GLSL wants.
+    const Matrix4 clip = GlClipProjection(s.projection);
+    glUniformMatrix4fv(p.uView, 1, GL_FALSE, &s.view.m[0][0]);
+    glUniformMatrix4fv(p.uProjection, 1, GL_FALSE, &clip.m[0][0]);
+    glUniform3f(p.uLightDirection, s.lightDirection.x, s.lightDirection.y, s.lightDirection.z);
+    glUniform3f(p.uCameraPosition, s.cameraPosition.x, s.cameraPosition.y, s.cameraPosition.z);
+    glUniform1i(p.uShadowOn, shadow ? 1 : 0);
+    // Without a map nothing reads the matrix: the state's (zeros) will do.
+    glUniformMatrix4fv(p.uShadowMatrix, 1, GL_FALSE, &s.shadowMatrix.m[0][0]);
+    if (shadow) glUniform2f(p.uShadowTexel, 1.0f / float(s.shadowWidth), 1.0f / float(s.shadowHeight));
+}
+
+void SetMaterialUniforms(const GlModelProgram& p, const ListMaterial& m) {
+    glUniform2f(p.uUvScale, m.uvScale[0], m.uvScale[1]);
+    glUniform4f(p.uDiffuse, m.diffuse.r, m.diffuse.g, m.diffuse.b, m.diffuse.a);
+    glUniform4f(p.uAmbient, m.ambient.r, m.ambient.g, m.ambient.b, m.ambient.a);
+    glUniform4f(p.uSpecular, m.specular.r, m.specular.g, m.specular.b, m.specular.a);
+    glUniform4f(p.uEmissive, m.emissive.r, m.emissive.g, m.emissive.b, m.emissive.a);
+    glUniform1f(p.uPower, m.power);
+    glUniform1i(p.uNormalMapOn, m.normalMap);
+    glUniform1i(p.uSpecularMapOn, m.specularMap);
+    glUniform1i(p.uAlphaTest, m.alphaTest);
+    glUniform1f(p.uAlphaReference, m.alphaReference);
+    glUniform1f(p.uOpacity, m.opacity);
 }
 
 // strictDepth: the list goes in a run drawn last first (see the top).
-void Submit(const DrawItem& d, bool strictDepth) {
+void Submit(const DrawItem& d, bool strictDepth, Batch& batch) {
     if (g_m.lastModel != d.model && g_m.lastModel != -1 && !d.state.shadowPassMap) {
         // The next model begins: a software rasteriser starts on the last
         // one while this one's vertices are worked out. Not within a shadow
@@ -364,100 +474,92 @@ void Submit(const DrawItem& d, bool strictDepth) {
         glFlush();
     }
     g_m.lastModel = d.model;
+    const DrawQueue& queue = *batch.queue;
+    const DrawItem* last = batch.last;
     const GlModelProgram& p = *d.program;
     const Kit3DState& s = d.state;
     const bool pass = s.shadowPassMap != 0;
-    GlUseTarget3D(s);
-    if (strictDepth) glDepthFunc(GL_LESS);
+    const bool sameState = last && SameBytes(last->state, s);
+    if (!sameState) {
+        GlUseTarget3D(s);
+        if (strictDepth) glDepthFunc(GL_LESS);
+    }
     // Front faces turn clockwise on the screen, as the model files make
     // them. A one-sided mesh shows its front faces only; in the shadow pass
     // it keeps only the faces turned from the light instead: a closed shape
     // casts the same shadow from them, lit surfaces cannot shadow
     // themselves, and a floor facing the light costs nothing there.
-    glFrontFace(GL_CW);
-    if (d.oneSided) {
-        glEnable(GL_CULL_FACE);
-        glCullFace(pass ? GL_FRONT : GL_BACK);
-    } else {
-        glDisable(GL_CULL_FACE);
+    if (!last) glFrontFace(GL_CW);
+    if (!sameState || last->oneSided != d.oneSided) {
+        if (d.oneSided) {
+            glEnable(GL_CULL_FACE);
+            glCullFace(pass ? GL_FRONT : GL_BACK);
+        } else {
+            glDisable(GL_CULL_FACE);
+        }
     }
-    GlSetBlend(pass ? GlBlend::Opaque : d.blend);
-    glUseProgram(p.id);
-    // Row-vector matrices read as column-major are their transposes, which
-    // is what column-vector GLSL wants.
-    const Matrix4 clip = GlClipProjection(s.projection);
-    glUniformMatrix4fv(p.uWorld, 1, GL_FALSE, &d.world.m[0][0]);
-    glUniformMatrix4fv(p.uView, 1, GL_FALSE, &s.view.m[0][0]);
-    glUniformMatrix4fv(p.uProjection, 1, GL_FALSE, &clip.m[0][0]);
-    glUniform2f(p.uUvScale, d.uvScale[0], d.uvScale[1]);
-    glUniform3f(p.uLightDirection, s.lightDirection.x, s.lightDirection.y, s.lightDirection.z);
-    glUniform3f(p.uCameraPosition, s.cameraPosition.x, s.cameraPosition.y, s.cameraPosition.z);
-    glUniform4f(p.uDiffuse, d.diffuse.r, d.diffuse.g, d.diffuse.b, d.diffuse.a);
-    glUniform4f(p.uAmbient, d.ambient.r, d.ambient.g, d.ambient.b, d.ambient.a);
-    glUniform4f(p.uSpecular, d.specular.r, d.specular.g, d.specular.b, d.specular.a);
-    glUniform4f(p.uEmissive, d.emissive.r, d.emissive.g, d.emissive.b, d.emissive.a);
-    glUniform1f(p.uPower, d.power);
-    glUniform1i(p.uNormalMapOn, d.normalMap);
-    glUniform1i(p.uSpecularMapOn, d.specularMap);
-    glUniform1i(p.uAlphaTest, d.alphaTest);
-    glUniform1f(p.uAlphaReference, d.alphaReference);
-    glUniform1f(p.uOpacity, d.opacity);
-    const GLuint shadow = pass ? 0 : GlShadow_Texture(s.shadowMap);   // a map is never read while drawn
-    glUniform1i(p.uShadowOn, shadow ? 1 : 0);
-    const Matrix4& toMap = shadow ? s.shadowMatrix : d.world;   // any matrix will do when nothing reads it
-    glUniformMatrix4fv(p.uShadowMatrix, 1, GL_FALSE, &toMap.m[0][0]);
-    if (shadow) glUniform2f(p.uShadowTexel, 1.0f / float(s.shadowWidth), 1.0f / float(s.shadowHeight));
-    const GLint units[3] = {kGlDiffuseUnit, kGlNormalUnit, kGlSpecularUnit};
-    for (int t = 0; t < 3; ++t) {
-        glActiveTexture(GLenum(GL_TEXTURE0 + units[t]));
-        glBindTexture(GL_TEXTURE_2D, d.textures[t]);
+    if (!sameState || last->blend != d.blend) GlSetBlend(pass ? GlBlend::Opaque : d.blend);
+    const bool sameProgram = last && last->program == d.program;
+    if (!sameProgram) glUseProgram(p.id);
+    if (!sameProgram || !sameState) SetViewUniforms(p, s, d.shadow);
+    if (!sameProgram || !SameBytes(last->world, d.world)) glUniformMatrix4fv(p.uWorld, 1, GL_FALSE, &d.world.m[0][0]);
+    if (!sameProgram || !SameBytes(last->material, d.material)) SetMaterialUniforms(p, d.material);
+    if (!sameState || !SameBytes(last->textures, d.textures)) {
+        const GLint units[3] = {kGlDiffuseUnit, kGlNormalUnit, kGlSpecularUnit};
+        for (int t = 0; t < 3; ++t) {
+            glActiveTexture(GLenum(GL_TEXTURE0 + units[t]));
+            glBindTexture(GL_TEXTURE_2D, d.textures[t]);
+        }
+        glActiveTexture(GLenum(GL_TEXTURE0 + kGlShadowUnit));
+        glBindTexture(GL_TEXTURE_2D, d.shadow);
+        glActiveTexture(GL_TEXTURE0);
     }
-    glActiveTexture(GLenum(GL_TEXTURE0 + kGlShadowUnit));
-    glBindTexture(GL_TEXTURE_2D, shadow);
-    glActiveTexture(GL_TEXTURE0);
-
-    if (d.boneCount > 0) {
+    if (d.boneCount > 0 && !(batch.palette && SamePalette(queue, *batch.palette, d))) {
         // The block is read whole, so the store holds every palette entry.
         glBindBuffer(GL_UNIFORM_BUFFER, g_m.bones);
         glBufferData(GL_UNIFORM_BUFFER, GLsizeiptr(sizeof(Matrix4) * kMaxListBones), nullptr, GL_STREAM_DRAW);
-        glBufferSubData(GL_UNIFORM_BUFFER, 0, GLsizeiptr(sizeof(Matrix4) * size_t(d.boneCount)), d.bones.data());
+        glBufferSubData(GL_UNIFORM_BUFFER, 0, GLsizeiptr(sizeof(Matrix4) * d.boneCount), &queue.bones[d.firstBone]);
         glBindBufferBase(GL_UNIFORM_BUFFER, kGlBonesBinding, g_m.bones);
+        batch.palette = &d;
     }
-    if (!d.streamed.empty()) {
+    if (d.vertexCount > 0) {
         glBindBuffer(GL_ARRAY_BUFFER, g_m.stream);
-        GlStreamBuffer(GL_ARRAY_BUFFER, GLsizeiptr(StreamBytes(d)), d.streamed.data());
+        GlStreamBuffer(GL_ARRAY_BUFFER, GLsizeiptr(d.vertexCount * sizeof(ListVertex)), &queue.vertices[d.firstVertex]);
     }
     glBindVertexArray(d.vertexArray);
     if (!d.vertexColors) glVertexAttrib4f(2, 1.0f, 1.0f, 1.0f, 1.0f);
     glDrawElements(GL_TRIANGLES, d.indexCount, GL_UNSIGNED_SHORT, reinterpret_cast<void*>(d.indexOffset));
-    glBindVertexArray(0);
+    batch.last = &d;
     ++g_m.listsDrawn;
 }
 
-bool InRun(const DrawItem& d) {
-    return d.state.shadowPassMap || (d.state.depthTest && d.state.depthWrite && d.blend == GlBlend::Opaque);
+// Submits every list of `queue` as one batch, last first for a run, and
+// empties it.
+void SubmitAll(DrawQueue& queue, bool lastFirst) {
+    Batch batch;
+    batch.queue = &queue;
+    const size_t count = queue.items.size();
+    for (size_t i = 0; i < count; ++i) Submit(queue.items[lastFirst ? count - 1 - i : i], lastFirst, batch);
+    glBindVertexArray(0);
+    queue.Clear();
 }
 
 void FlushRun() {
-    if (g_m.run.empty()) return;
+    if (g_m.run.Empty()) return;
     // Submitting draws nothing through the kit, so the run cannot grow while
     // it is worked through; it keeps its room for the next frame.
-    for (auto it = g_m.run.rbegin(); it != g_m.run.rend(); ++it) {
-        Submit(*it, true);
-        g_m.streamBytes -= StreamBytes(*it);
-    }
-    g_m.run.clear();
+    SubmitAll(g_m.run, true);
     glDepthFunc(GL_LEQUAL);
 }
 
 // Keeps the high-water marks, then lets the waits go where they reached a bound.
-void Queued(std::vector<DrawItem>& queue, const DrawItem& item) {
-    g_m.streamBytes += StreamBytes(item);
-    g_m.mostQueued = std::max({g_m.mostQueued, g_m.run.size(), g_m.waiting.size()});
-    g_m.mostStreamBytes = std::max(g_m.mostStreamBytes, g_m.streamBytes);
-    if (g_m.streamBytes >= kMaxQueuedStreamBytes || (&queue == &g_m.waiting && queue.size() >= kMaxQueuedDraws))
+void Queued(const DrawQueue& queue) {
+    const size_t streamBytes = g_m.run.StreamBytes() + g_m.waiting.StreamBytes();
+    g_m.mostQueued = std::max({g_m.mostQueued, g_m.run.items.size(), g_m.waiting.items.size()});
+    g_m.mostStreamBytes = std::max(g_m.mostStreamBytes, streamBytes);
+    if (streamBytes >= kMaxQueuedStreamBytes || (&queue == &g_m.waiting && queue.items.size() >= kMaxQueuedDraws))
         GlModels_FlushDeferred();
-    else if (queue.size() >= kMaxQueuedDraws)
+    else if (queue.items.size() >= kMaxQueuedDraws)
         FlushRun();
 }
 
@@ -465,19 +567,12 @@ void Queued(std::vector<DrawItem>& queue, const DrawItem& item) {
 
 void GlModels_FlushDeferred() {
     FlushRun();
-    if (g_m.waiting.empty()) return;
-    std::vector<DrawItem> waiting;
-    waiting.swap(g_m.waiting);
+    if (g_m.waiting.Empty()) return;
     g_m.waitingModel = -1;
-    for (const DrawItem& item : waiting) {
-        Submit(item, false);
-        g_m.streamBytes -= StreamBytes(item);
-    }
+    SubmitAll(g_m.waiting, false);
 }
 
 void GlModels_Shutdown() {
-    g_m.waiting.clear();
-    g_m.run.clear();
     for (auto& [handle, b] : g_m.bases) DestroyBase(b);
     if (g_m.bones) glDeleteBuffers(1, &g_m.bones);
     if (g_m.stream) glDeleteBuffers(1, &g_m.stream);
@@ -491,27 +586,27 @@ void Backend_DrawModelTriangleList(const Kit3DState& state, const KitModelDraw& 
     if (!draw.base || draw.list < 0 || size_t(draw.list) >= draw.base->triangleLists.size()) return;
     // A model with semi-transparent lists ends the run: they come after
     // every opaque list drawn before them, and before the next model.
-    if (!g_m.waiting.empty() && g_m.waitingModel != draw.model) GlModels_FlushDeferred();
+    if (!g_m.waiting.Empty() && g_m.waitingModel != draw.model) GlModels_FlushDeferred();
     if (!EnsureShared()) return;
     GlBase* b = BaseFor(draw.baseHandle, *draw.base);
-    auto item = std::make_unique<DrawItem>();
-    item->model = draw.model;
-    if (!MakeItem(state, draw, *b, *item)) return;
-    Gl2D_FlushBatch();   // what the kit drew before lies under the model
     const ModelMesh& mesh = draw.base->meshes[size_t(draw.base->triangleLists[size_t(draw.list)].mesh)];
-    if (!state.shadowPassMap && mesh.semiTransparent) {
-        g_m.waiting.push_back(std::move(*item));
+    // The list is made straight into the queue it waits in; one that cannot
+    // wait (no depth to keep the run's order) is drawn at once, after the run.
+    const bool pass = state.shadowPassMap != 0;
+    const bool semiTransparent = !pass && mesh.semiTransparent;
+    const bool inRun = pass || (!semiTransparent && state.depthTest && state.depthWrite);
+    DrawQueue& queue = semiTransparent ? g_m.waiting : inRun ? g_m.run : g_m.single;
+    if (!AddItem(queue, state, draw, *b)) return;
+    Gl2D_FlushBatch();   // what the kit drew before lies under the model
+    if (semiTransparent) {
         g_m.waitingModel = draw.model;
-        Queued(g_m.waiting, g_m.waiting.back());
-        return;
+        Queued(g_m.waiting);
+    } else if (inRun) {
+        Queued(g_m.run);
+    } else {
+        FlushRun();
+        SubmitAll(g_m.single, false);
     }
-    if (InRun(*item)) {
-        g_m.run.push_back(std::move(*item));
-        Queued(g_m.run, g_m.run.back());
-        return;
-    }
-    FlushRun();
-    Submit(*item, false);
 }
 
 void KitGlTest_ResetModelCounts() {
