@@ -21,14 +21,18 @@
 // order: at a pixel, the last drawn of the nearest surfaces wins either way.
 // (Only a tie with what was drawn before the run now goes to the earlier.)
 //
-// Both waits are bounded (kMaxQueuedDraws, kMaxQueuedStreamBytes): a model
-// may name its lists from many meshes, a million draws a frame from a small
-// file, and each waiting draw holds its list's bone palette. A run that reaches
-// the bound goes at once, last first as always, and the next one starts;
-// the picture changes only where two surfaces tie in depth across the
-// chunks' edge (the earlier chunk's wins, as with what came before a run).
-// Waiting semi-transparent lists that reach it go in their order, after the
-// run; opaque lists of their model that come later are then drawn after them.
+// A list that comes again into the same run, the same in everything, is its
+// own twin: the run keeps it once, at its last place (TakeTwin).
+//
+// Both waits are bounded (kMaxQueuedDraws, kMaxRunLists and the bytes
+// below): a model may name its lists from many meshes, a million draws a
+// frame from a small file, and each waiting draw holds its list's bone
+// palette. A run that reaches its bound goes at once, last first as always,
+// and the next one starts; the picture changes only where two surfaces tie
+// in depth across the chunks' edge (the earlier chunk's wins, as with what
+// came before a run). Waiting semi-transparent lists that reach theirs go in
+// their order, after the run; opaque lists of their model that come later
+// are then drawn after them.
 #include "gl_model_internal.h"
 #include "kit_gl_test.h"
 #include "kit_math.h"
@@ -50,14 +54,25 @@ struct GlBase {
     std::vector<GLuint> textures;       // per texture of the base (not per texture-list position), 0 where it has no image
 };
 
-// The most draws either wait holds, and the most bytes of processor-skinned
-// vertices both hold together. The game's own passes draw under twenty
-// lists and never reach them; a run of this length still spans many whole
-// models for the software rasteriser, while its items take about 0.5 MB and
-// their palettes at most 3.5 MB (54 bones a list). A kind 3 list streams at
-// most 65,535 vertices (4.7 MB), so the vertices stay below 21 MB.
+// The most draws the semi-transparent wait holds, the most lists a run
+// holds (its twins take no room), and the most bytes of bone palettes and
+// of processor-skinned vertices both waits hold together. The game's own
+// passes draw under twenty lists and never reach them. A run of 4,096 lists
+// lets a model that names up to as many lists from each of its meshes draw
+// each list once a run, for 1.2 MB of items, and still spans many whole
+// models for the software rasteriser; the palettes stay within what 1,024
+// whole ones take (3.5 MB). A kind 3 list streams at most 65,535 vertices
+// (4.7 MB), so the vertices stay below 21 MB.
 constexpr size_t kMaxQueuedDraws = 1024;
+constexpr size_t kMaxRunLists = 4096;
+constexpr size_t kMaxQueuedPaletteBytes = kMaxQueuedDraws * kMaxListBones * sizeof(Matrix4);
 constexpr size_t kMaxQueuedStreamBytes = size_t(16) << 20;
+
+// Two values the same to the bit (for types without padding).
+template <typename T>
+bool SameBytes(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
 
 // A list's material as its uniforms get it; two lists' compare by their bytes
 // (every member four bytes wide, so there is no padding between them).
@@ -72,10 +87,11 @@ struct ListMaterial {
 };
 
 // Everything one list's drawing needs, taken when the game asks for it. Its
-// bone palette and its processor-skinned vertices lie in its queue.
+// bone palette and its processor-skinned vertices lie in its queue. Whatever
+// a member adds to the drawing, SameDrawing compares.
 struct DrawItem {
     int model = -1;
-    Kit3DState state;
+    size_t state = 0;                   // in the queue's states
     const GlModelProgram* program = nullptr;
     GLuint vertexArray = 0;
     GLsizei indexCount = 0;
@@ -89,18 +105,36 @@ struct DrawItem {
     GLuint shadow = 0;                  // the bound shadow map's texture; 0 in a shadow pass or without one
     ListMaterial material;
     GlBlend blend = GlBlend::Opaque;
+    // Its place in the queue's order, by slot (-1 at either end), and its
+    // key among the run's lists (TakeTwin).
+    int32_t before = -1, after = -1;
+    uint64_t key = 0;
 };
 
 // Draws waiting to be made, with their palettes and vertices. Its room stays
 // from one batch to the next, so that a draw allocates nothing once the
 // queue has held as many; only vertices past kKeptStreamBytes are given back.
 struct DrawQueue {
-    std::vector<DrawItem> items;
+    std::vector<DrawItem> items;   // by slot; they go in the order of their links
+    int32_t first = -1, last = -1;
+    std::vector<Kit3DState> states;   // one for each change of state from list to list
     std::vector<Matrix4> bones;
     std::vector<ListVertex> vertices;
+    // The run's slots by key (TakeTwin): open addressing, an entry of an
+    // earlier batch (another generation) standing for an empty one.
+    struct KeyEntry {
+        int32_t slot = -1;
+        uint32_t generation = 0;
+    };
+    std::vector<KeyEntry> keys;
+    uint32_t generation = 1;
 
     bool Empty() const { return items.empty(); }
+    size_t PaletteBytes() const { return bones.size() * sizeof(Matrix4); }
     size_t StreamBytes() const { return vertices.size() * sizeof(ListVertex); }
+    void Link(int32_t slot);       // at the end of the order
+    void Unlink(int32_t slot);
+    void DropLast();               // the item last made, with its palette and vertices
     void Clear();
 };
 
@@ -115,8 +149,9 @@ struct ModelRenderer {
     DrawQueue single;                        // a list drawn at once, made here like the others
     int lastModel = -1;                      // the model of the last list submitted
     // For tests (kit_gl_test.h).
-    size_t mostQueued = 0, mostStreamBytes = 0;
-    long long listsDrawn = 0;
+    size_t mostQueued = 0, mostPaletteBytes = 0, mostStreamBytes = 0;
+    long long listsDrawn = 0, twinsLeftOut = 0;
+    bool keepState = true, leaveOutTwins = true;
 };
 ModelRenderer g_m;
 
@@ -125,8 +160,34 @@ ModelRenderer g_m;
 // bounded run may hold (kMaxQueuedStreamBytes and one list) goes back.
 constexpr size_t kKeptStreamBytes = size_t(4) << 20;
 
+void DrawQueue::Link(int32_t slot) {
+    DrawItem& d = items[size_t(slot)];
+    d.before = last;
+    d.after = -1;
+    (last >= 0 ? items[size_t(last)].after : first) = slot;
+    last = slot;
+}
+
+void DrawQueue::Unlink(int32_t slot) {
+    DrawItem& d = items[size_t(slot)];
+    (d.before >= 0 ? items[size_t(d.before)].after : first) = d.after;
+    (d.after >= 0 ? items[size_t(d.after)].before : last) = d.before;
+    d.before = d.after = -1;
+}
+
+void DrawQueue::DropLast() {
+    const DrawItem& d = items.back();
+    Unlink(int32_t(items.size() - 1));
+    bones.resize(bones.size() - d.boneCount);
+    vertices.resize(vertices.size() - d.vertexCount);
+    items.pop_back();
+}
+
 void DrawQueue::Clear() {
     items.clear();
+    first = last = -1;
+    ++generation;
+    states.clear();
     bones.clear();
     if (vertices.capacity() * sizeof(ListVertex) > kKeptStreamBytes) std::vector<ListVertex>().swap(vertices);
     vertices.clear();
@@ -365,16 +426,21 @@ bool AddItem(DrawQueue& queue, const Kit3DState& state, const KitModelDraw& draw
 
     // Nothing is left behind when memory runs out on the way (the kit's
     // call then fails): the queue is cut back to what it held.
-    const size_t items = queue.items.size(), firstBone = queue.bones.size(), firstVertex = queue.vertices.size();
+    const size_t items = queue.items.size(), states = queue.states.size(), firstBone = queue.bones.size(),
+                 firstVertex = queue.vertices.size();
     auto cutBack = [&] {
         queue.items.resize(items);
+        queue.states.resize(states);
         queue.bones.resize(firstBone);
         queue.vertices.resize(firstVertex);
     };
     try {
+        // The kit hands over the one state it keeps until it changes: a
+        // queue keeps one copy for the lists that come under it.
+        if (queue.states.empty() || !SameBytes(queue.states.back(), state)) queue.states.push_back(state);
         DrawItem& item = queue.items.emplace_back();
         item.model = draw.model;
-        item.state = state;
+        item.state = queue.states.size() - 1;
         item.vertexArray = vertexArray;
         item.indexCount = list.indexCount;
         item.indexOffset = size_t(list.firstIndex) * sizeof(uint16_t);
@@ -402,18 +468,16 @@ bool AddItem(DrawQueue& queue, const Kit3DState& state, const KitModelDraw& draw
         const GlMaterialSwitches switches{item.material.normalMap, item.material.specularMap,
                                           std::clamp(item.material.alphaTest, 0, 8), shadow ? 1 : 0};
         item.program = GlModelProgramFor(kind, draw.vertexShader, draw.pixelShader, pass, switches);
-        if (item.program) return true;
+        if (item.program) {
+            queue.Link(int32_t(items));
+            return true;
+        }
     } catch (...) {
         cutBack();
         throw;
     }
     cutBack();
     return false;
-}
-
-template <typename T>
-bool SameBytes(const T& a, const T& b) {
-    return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
 
 // What the lists submitted so far in one batch have left in GL. A batch is
@@ -429,9 +493,85 @@ struct Batch {
     const DrawItem* palette = nullptr;   // the list whose palette the bone block holds
 };
 
+// (An empty pool's data may be null, which memcmp must not be given.)
 bool SamePalette(const DrawQueue& queue, const DrawItem& a, const DrawItem& b) {
     return a.boneCount == b.boneCount &&
-           std::memcmp(&queue.bones[a.firstBone], &queue.bones[b.firstBone], sizeof(Matrix4) * a.boneCount) == 0;
+           (a.boneCount == 0 || std::memcmp(&queue.bones[a.firstBone], &queue.bones[b.firstBone],
+                                            sizeof(Matrix4) * a.boneCount) == 0);
+}
+
+bool SameVertices(const DrawQueue& queue, const DrawItem& a, const DrawItem& b) {
+    return a.vertexCount == b.vertexCount &&
+           (a.vertexCount == 0 || std::memcmp(&queue.vertices[a.firstVertex], &queue.vertices[b.firstVertex],
+                                              sizeof(ListVertex) * a.vertexCount) == 0);
+}
+
+// Two lists of one queue that draw the same fragments with the same colours.
+bool SameDrawing(const DrawQueue& queue, const DrawItem& a, const DrawItem& b) {
+    return a.model == b.model && a.program == b.program && a.vertexArray == b.vertexArray &&
+           a.indexCount == b.indexCount && a.indexOffset == b.indexOffset && a.vertexColors == b.vertexColors &&
+           a.oneSided == b.oneSided && a.shadow == b.shadow && a.blend == b.blend && a.state == b.state &&
+           SameBytes(a.world, b.world) && SameBytes(a.material, b.material) && SameBytes(a.textures, b.textures) &&
+           SamePalette(queue, a, b) && SameVertices(queue, a, b);
+}
+
+// Which list and where: lists that differ in it cannot be twins. Twins have
+// the same key; a few others share one and are told apart by SameDrawing.
+uint64_t KeyOf(const DrawItem& d) {
+    uint64_t key = 0;
+    auto mix = [&key](uint64_t value) {
+        key = (key ^ value) * 0x9E3779B97F4A7C15ull;
+        key ^= key >> 29;
+    };
+    uint32_t origin[3];
+    std::memcpy(origin, d.world.m[3], sizeof origin);
+    mix(uint64_t(d.vertexArray) << 32 | uint32_t(d.model));
+    mix(uint64_t(d.indexOffset));
+    mix(uint64_t(reinterpret_cast<uintptr_t>(d.program)));
+    mix(uint64_t(origin[0]) << 32 | origin[1]);
+    mix(origin[2]);
+    return key;
+}
+
+// Entries in the run's table of keys: twice the most lists a run holds, so
+// that a search meets an empty entry soon.
+constexpr size_t kKeyEntries = 2 * kMaxRunLists;
+
+// The list just made at the end of the run (not yet counted by Queued)
+// when it is the twin of one already waiting there: that one moves to the
+// end in its place, and this one goes. Every list of a run tests and writes
+// depth with a strict test, drawn last first, so the later twin is drawn
+// first and the earlier one after it with the very same fragments (same
+// program, inputs, state and target): each fragment meets a depth no
+// greater than its own, which its twin wrote or lost to, and the lists
+// drawn between only make depths smaller. It changes no pixel, in the
+// shadow pass as on the screen, and the run is the same without it. A
+// model that names its lists from many meshes draws each list once a run.
+// A list skinned here is not looked for: skinning it for this draw has cost
+// more than drawing it will, and its vertices would be compared whole.
+bool TakeTwin(DrawQueue& run) {
+    const int32_t slot = int32_t(run.items.size() - 1);
+    DrawItem& d = run.items.back();
+    if (d.vertexCount > 0 || !g_m.leaveOutTwins) return false;
+    d.key = KeyOf(d);
+    if (run.keys.empty()) run.keys.resize(kKeyEntries);
+    for (size_t at = size_t(d.key);; ++at) {
+        DrawQueue::KeyEntry& entry = run.keys[at % kKeyEntries];
+        // A live entry names a slot below the new list's.
+        if (entry.generation != run.generation || entry.slot >= slot) {
+            entry = {slot, run.generation};
+            return false;
+        }
+        const DrawItem& twin = run.items[size_t(entry.slot)];
+        if (twin.key == d.key && SameDrawing(run, twin, d)) {
+            const int32_t twinSlot = entry.slot;
+            run.DropLast();
+            run.Unlink(twinSlot);
+            run.Link(twinSlot);
+            ++g_m.twinsLeftOut;
+            return true;
+        }
+    }
 }
 
 // The state's uniforms: camera, light and the shadow map read.
@@ -465,7 +605,9 @@ void SetMaterialUniforms(const GlModelProgram& p, const ListMaterial& m) {
 
 // strictDepth: the list goes in a run drawn last first (see the top).
 void Submit(const DrawItem& d, bool strictDepth, Batch& batch) {
-    if (g_m.lastModel != d.model && g_m.lastModel != -1 && !d.state.shadowPassMap) {
+    const DrawQueue& queue = *batch.queue;
+    const Kit3DState& s = queue.states[d.state];
+    if (g_m.lastModel != d.model && g_m.lastModel != -1 && !s.shadowPassMap) {
         // The next model begins: a software rasteriser starts on the last
         // one while this one's vertices are worked out. Not within a shadow
         // pass: its depth-only pixels are quickly done, and each flush wakes
@@ -474,12 +616,10 @@ void Submit(const DrawItem& d, bool strictDepth, Batch& batch) {
         glFlush();
     }
     g_m.lastModel = d.model;
-    const DrawQueue& queue = *batch.queue;
-    const DrawItem* last = batch.last;
+    const DrawItem* last = g_m.keepState ? batch.last : nullptr;
     const GlModelProgram& p = *d.program;
-    const Kit3DState& s = d.state;
     const bool pass = s.shadowPassMap != 0;
-    const bool sameState = last && SameBytes(last->state, s);
+    const bool sameState = last && last->state == d.state;   // (a state that comes back is set again)
     if (!sameState) {
         GlUseTarget3D(s);
         if (strictDepth) glDepthFunc(GL_LESS);
@@ -514,7 +654,7 @@ void Submit(const DrawItem& d, bool strictDepth, Batch& batch) {
         glBindTexture(GL_TEXTURE_2D, d.shadow);
         glActiveTexture(GL_TEXTURE0);
     }
-    if (d.boneCount > 0 && !(batch.palette && SamePalette(queue, *batch.palette, d))) {
+    if (d.boneCount > 0 && !(last && batch.palette && SamePalette(queue, *batch.palette, d))) {
         // The block is read whole, so the store holds every palette entry.
         glBindBuffer(GL_UNIFORM_BUFFER, g_m.bones);
         glBufferData(GL_UNIFORM_BUFFER, GLsizeiptr(sizeof(Matrix4) * kMaxListBones), nullptr, GL_STREAM_DRAW);
@@ -538,8 +678,11 @@ void Submit(const DrawItem& d, bool strictDepth, Batch& batch) {
 void SubmitAll(DrawQueue& queue, bool lastFirst) {
     Batch batch;
     batch.queue = &queue;
-    const size_t count = queue.items.size();
-    for (size_t i = 0; i < count; ++i) Submit(queue.items[lastFirst ? count - 1 - i : i], lastFirst, batch);
+    for (int32_t slot = lastFirst ? queue.last : queue.first; slot >= 0;) {
+        const DrawItem& d = queue.items[size_t(slot)];
+        Submit(d, lastFirst, batch);
+        slot = lastFirst ? d.before : d.after;
+    }
     glBindVertexArray(0);
     queue.Clear();
 }
@@ -554,12 +697,15 @@ void FlushRun() {
 
 // Keeps the high-water marks, then lets the waits go where they reached a bound.
 void Queued(const DrawQueue& queue) {
+    const size_t paletteBytes = g_m.run.PaletteBytes() + g_m.waiting.PaletteBytes();
     const size_t streamBytes = g_m.run.StreamBytes() + g_m.waiting.StreamBytes();
     g_m.mostQueued = std::max({g_m.mostQueued, g_m.run.items.size(), g_m.waiting.items.size()});
+    g_m.mostPaletteBytes = std::max(g_m.mostPaletteBytes, paletteBytes);
     g_m.mostStreamBytes = std::max(g_m.mostStreamBytes, streamBytes);
-    if (streamBytes >= kMaxQueuedStreamBytes || (&queue == &g_m.waiting && queue.items.size() >= kMaxQueuedDraws))
+    if (paletteBytes >= kMaxQueuedPaletteBytes || streamBytes >= kMaxQueuedStreamBytes ||
+        (&queue == &g_m.waiting && queue.items.size() >= kMaxQueuedDraws))
         GlModels_FlushDeferred();
-    else if (queue.items.size() >= kMaxQueuedDraws)
+    else if (&queue == &g_m.run && queue.items.size() >= kMaxRunLists)
         FlushRun();
 }
 
@@ -602,7 +748,7 @@ void Backend_DrawModelTriangleList(const Kit3DState& state, const KitModelDraw& 
         g_m.waitingModel = draw.model;
         Queued(g_m.waiting);
     } else if (inRun) {
-        Queued(g_m.run);
+        if (!TakeTwin(g_m.run)) Queued(g_m.run);
     } else {
         FlushRun();
         SubmitAll(g_m.single, false);
@@ -610,16 +756,25 @@ void Backend_DrawModelTriangleList(const Kit3DState& state, const KitModelDraw& 
 }
 
 void KitGlTest_ResetModelCounts() {
-    g_m.mostQueued = g_m.mostStreamBytes = 0;
-    g_m.listsDrawn = 0;
+    g_m.mostQueued = g_m.mostPaletteBytes = g_m.mostStreamBytes = 0;
+    g_m.listsDrawn = g_m.twinsLeftOut = 0;
+}
+
+void KitGlTest_SetModelShortcuts(bool keepState, bool leaveOutTwins) {
+    g_m.keepState = keepState;
+    g_m.leaveOutTwins = leaveOutTwins;
 }
 
 KitGlTestModelCounts KitGlTest_ModelCounts() {
     KitGlTestModelCounts counts;
     counts.mostQueued = g_m.mostQueued;
+    counts.mostPaletteBytes = g_m.mostPaletteBytes;
     counts.mostStreamBytes = g_m.mostStreamBytes;
-    counts.listsDrawn = g_m.listsDrawn;
+    counts.listsDrawn = g_m.listsDrawn + g_m.twinsLeftOut;
+    counts.twinsLeftOut = g_m.twinsLeftOut;
     counts.queueLimit = kMaxQueuedDraws;
+    counts.runLimit = kMaxRunLists;
+    counts.paletteByteLimit = kMaxQueuedPaletteBytes;
     counts.streamByteLimit = kMaxQueuedStreamBytes;
     for (const auto& [handle, b] : g_m.bases)
         for (GLuint texture : b.textures) counts.textures += texture ? 1 : 0;

@@ -20,20 +20,35 @@ void KitGlTest_SetPacing(bool on);
 void KitGlTest_FinishDrawing();
 
 // The model renderer's counts since the last reset: the most draws either
-// of its waits held, the most bytes of processor-skinned vertices they
-// held, and the triangle lists it drew; with the GL textures the model bases
-// hold now, and the bounds the waits go at (each wait's draws, and the
-// vertex bytes of both).
+// of its waits held, the most bytes of bone palettes and of
+// processor-skinned vertices they held together, and the triangle lists it
+// drew, among them the twins it left out (a list the same in everything as
+// one drawn after it in the same run of opaque lists, which cannot change a
+// pixel: the picture is the one drawn with it); with the GL textures the
+// model bases hold now, and the bounds the waits go at (the
+// semi-transparent wait's draws, a run's lists, the palette and vertex
+// bytes of both).
 struct KitGlTestModelCounts {
     size_t mostQueued = 0;
+    size_t mostPaletteBytes = 0;
     size_t mostStreamBytes = 0;
     long long listsDrawn = 0;
+    long long twinsLeftOut = 0;
     int textures = 0;
     size_t queueLimit = 0;
+    size_t runLimit = 0;
+    size_t paletteByteLimit = 0;
     size_t streamByteLimit = 0;
 };
 void KitGlTest_ResetModelCounts();
 KitGlTestModelCounts KitGlTest_ModelCounts();
+
+// The model renderer's two shortcuts, both on by default and again after
+// ShutdownKit: keepState, a list of a batch sets only the GL state that
+// differs from the list before it (off: every list sets all of its own);
+// leaveOutTwins, a run leaves out a list that comes again the same in
+// everything (off: every draw is made). Either way the picture is the same.
+void KitGlTest_SetModelShortcuts(bool keepState, bool leaveOutTwins);
 
 // Runs after every FlipScreen (frame counts from 0 at the call), so a test can
 // drive a whole program, the game's WinMain included, frame by frame.
