@@ -6,7 +6,8 @@
 // draw made), and the two captures must be equal to the bit: the duel with
 // its shadow pass, and lists shared by meshes in an order where the last
 // of equal-depth lists wins, opaque, skinned on the GPU, semi-transparent
-// and cast into a shadow map.
+// and cast into a shadow map. A run of many distinct skinned lists keeps
+// within the bound on its palettes' bytes.
 #include "model_base.h"   // the list kinds
 #include "scene_3d.h"
 #include "screen_fixture.h"
@@ -78,6 +79,32 @@ std::vector<uint8_t> SharedSquares(uint16_t kind, int32_t blendParam) {
         l.Put32(l.meshes[size_t(m)] + 52, l.lists[kRanges[m].first]);
     }
     return l.File();
+}
+
+// `count` squares skinned on the GPU, one on the other, each in a list of
+// its own with a whole palette (every entry the one skin bone).
+std::vector<uint8_t> SkinnedSquares(int count) {
+    Mv1Builder b;
+    FrameSpec frame;
+    frame.name = "Squares";
+    b.frames.push_back(frame);
+    SkinBoneSpec bone;
+    bone.frame = 0;
+    bone.users = {{0, 0}};
+    b.skinBones.push_back(bone);
+    b.frames[0].usedSkinBones = {0};
+    const std::vector<std::pair<int, float>> weight = {{0, 1.0f}};
+    const Vec3f corners[4] = {{-10, 10, 0}, {10, 10, 0}, {10, -10, 0}, {-10, -10, 0}};
+    scene3d::MeshGeometry square;
+    square.Quad(corners, {0, 0, -1}, {weight, weight, weight, weight}, {{0, 0}, {1, 0}, {1, 1}, {0, 1}});
+    scene3d::AddFrameMeshes(b, 0, std::vector<scene3d::MeshGeometry>(size_t(count), square),
+                            std::vector<int>(size_t(count), 0), std::vector<uint16_t>(size_t(count), LIST_SKIN_4),
+                            std::vector<uint16_t>(kMaxListBones, 0), 2);
+    MaterialSpec green;
+    green.name = "Green";
+    green.diffuse = {0.1f, 0.8f, 0.1f, 1};
+    b.materials = {green};
+    return b.File();
 }
 
 // A grey wall behind the squares, for their shadows, and a white square in
@@ -213,6 +240,35 @@ TEST_F(ModelShortcutsTest, ListsSharedByMeshesDrawThePictureOfEveryDrawMade) {
     }
     ReleaseShadowMap(map);
     ReleaseModel(wall);
+}
+
+// A run holds many distinct lists, but no more of their palettes than the
+// bound on their bytes: 1,200 lists of 54 bones (4 MB) go in two runs.
+TEST_F(ModelShortcutsTest, SkinnedListsWaitWithinTheBoundOnTheirPalettes) {
+    const int lists = 1200;
+    const ModelHandle squares = LoadBytes("SkinnedSquares", SkinnedSquares(lists));
+    ASSERT_GE(squares, 0);
+    SetClipDistances(1.0f, 1000.0f);
+    EnableDepthTest3D(TRUE);
+    EnableDepthWrite3D(TRUE);
+    KitGlTest_ResetModelCounts();
+    DecodedImage image;
+    RunFrame(
+        [&] {
+            SetCameraLookAt({0, 0, -100}, {0, 0, 0});
+            DrawMeshesByLists(squares);
+        },
+        CapturePath("screen_3d_shortcuts_palettes.png").c_str(), &image);
+    const KitGlTestModelCounts counts = KitGlTest_ModelCounts();
+    const size_t palette = kMaxListBones * sizeof(Matrix4);
+    ASSERT_GT(lists * palette, counts.paletteByteLimit) << "the lists' palettes must pass the bound";
+    EXPECT_EQ(counts.listsDrawn, lists);
+    EXPECT_EQ(counts.twinsLeftOut, 0) << "lists of their own are no twins";
+    EXPECT_GE(counts.mostPaletteBytes, counts.paletteByteLimit);
+    EXPECT_LT(counts.mostPaletteBytes, counts.paletteByteLimit + palette);
+    EXPECT_LT(counts.mostQueued, size_t(lists));
+    EXPECT_GT(PixelAt(image, 640, 360).g, 100) << "the squares are missing";
+    ReleaseModel(squares);
 }
 
 // ---- The duel ------------------------------------------------------------------------
