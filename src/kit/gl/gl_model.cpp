@@ -120,8 +120,9 @@ struct DrawQueue {
     std::vector<Kit3DState> states;   // one for each change of state from list to list
     std::vector<Matrix4> bones;
     std::vector<ListVertex> vertices;
-    // The run's slots by key (TakeTwin): open addressing, an entry of an
-    // earlier batch (another generation) standing for an empty one.
+    // The run's slots by key (TakeTwin), made before its first list: open
+    // addressing, an entry of an earlier batch (another generation)
+    // standing for an empty one.
     struct KeyEntry {
         int32_t slot = -1;
         uint32_t generation = 0;
@@ -554,9 +555,8 @@ bool TakeTwin(DrawQueue& run) {
     DrawItem& d = run.items.back();
     if (d.vertexCount > 0 || !g_m.leaveOutTwins) return false;
     d.key = KeyOf(d);
-    if (run.keys.empty()) run.keys.resize(kKeyEntries);
-    for (size_t at = size_t(d.key);; ++at) {
-        DrawQueue::KeyEntry& entry = run.keys[at % kKeyEntries];
+    for (size_t step = 0; step < kKeyEntries; ++step) {
+        DrawQueue::KeyEntry& entry = run.keys[(size_t(d.key) + step) % kKeyEntries];
         // A live entry names a slot below the new list's.
         if (entry.generation != run.generation || entry.slot >= slot) {
             entry = {slot, run.generation};
@@ -572,6 +572,7 @@ bool TakeTwin(DrawQueue& run) {
             return true;
         }
     }
+    return false;   // (only entries of an earlier batch whose generation has come round again fill a table)
 }
 
 // The state's uniforms: camera, light and the shadow map read.
@@ -742,6 +743,9 @@ void Backend_DrawModelTriangleList(const Kit3DState& state, const KitModelDraw& 
     const bool semiTransparent = !pass && mesh.semiTransparent;
     const bool inRun = pass || (!semiTransparent && state.depthTest && state.depthWrite);
     DrawQueue& queue = semiTransparent ? g_m.waiting : inRun ? g_m.run : g_m.single;
+    // The run's table of keys comes before its first list: memory that runs
+    // out for it leaves no list half taken.
+    if (inRun && g_m.run.keys.empty()) g_m.run.keys.resize(kKeyEntries);
     if (!AddItem(queue, state, draw, *b)) return;
     Gl2D_FlushBatch();   // what the kit drew before lies under the model
     if (semiTransparent) {
