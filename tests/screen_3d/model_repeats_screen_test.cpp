@@ -26,19 +26,8 @@ ModelHandle LoadBytes(const std::string& name, const std::vector<uint8_t>& bytes
 // itself); the first mesh's list holds `quadsInFirst` copies of the square.
 Mv1Builder Squares(int count, uint16_t kind, const MaterialSpec& material, int quadsInFirst = 1) {
     Mv1Builder b;
-    FrameSpec frame;
-    frame.name = "Squares";
-    b.frames.push_back(frame);
     const bool skinned = kind == LIST_SKIN_FREE;
-    if (skinned) {
-        SkinBoneSpec bone;
-        bone.frame = 0;
-        bone.users = {{0, 0}};
-        b.skinBones.push_back(bone);
-        b.frames[0].usedSkinBones = {0};
-    }
-    const std::vector<std::pair<int, float>> weight =
-        skinned ? std::vector<std::pair<int, float>>{{0, 1.0f}} : std::vector<std::pair<int, float>>{};
+    const std::vector<std::pair<int, float>> weight = scene3d::AddOneBoneFrame(b, "Squares", skinned);
     const Vec3f corners[4] = {{-10, 10, 0}, {10, 10, 0}, {10, -10, 0}, {-10, -10, 0}};
     scene3d::MeshGeometry square;
     square.Quad(corners, {0, 0, -1}, {weight, weight, weight, weight}, {{0, 0}, {1, 0}, {1, 1}, {0, 1}});

@@ -44,19 +44,8 @@ constexpr int kDrawsPerPass = 13;
 
 std::vector<uint8_t> SharedSquares(uint16_t kind, int32_t blendParam) {
     Mv1Builder b;
-    FrameSpec frame;
-    frame.name = "Squares";
-    b.frames.push_back(frame);
     const bool skinned = kind != LIST_RIGID;
-    if (skinned) {
-        SkinBoneSpec bone;
-        bone.frame = 0;
-        bone.users = {{0, 0}};
-        b.skinBones.push_back(bone);
-        b.frames[0].usedSkinBones = {0};
-    }
-    const std::vector<std::pair<int, float>> weight =
-        skinned ? std::vector<std::pair<int, float>>{{0, 1.0f}} : std::vector<std::pair<int, float>>{};
+    const std::vector<std::pair<int, float>> weight = scene3d::AddOneBoneFrame(b, "Squares", skinned);
     std::vector<scene3d::MeshGeometry> squares(kSquares);
     std::vector<int> materials;
     for (int j = 0; j < kSquares; ++j) {

@@ -161,6 +161,22 @@ inline void AddFrameMeshes(Mv1Builder& b, int frame, const std::vector<MeshGeome
     f.vertexData = EncodeVertexData(all, maxBones, withTangents);
 }
 
+// One frame named name as b's only frame; skinned, it is also skin bone 0's
+// frame, used by its own meshes. The weights that bind a vertex to it:
+// none for a rigid list, all on bone 0 for a skinned one.
+inline std::vector<std::pair<int, float>> AddOneBoneFrame(Mv1Builder& b, const char* name, bool skinned) {
+    FrameSpec frame;
+    frame.name = name;
+    b.frames.push_back(frame);
+    if (!skinned) return {};
+    SkinBoneSpec bone;
+    bone.frame = 0;
+    bone.users = {{0, 0}};
+    b.skinBones.push_back(bone);
+    b.frames[0].usedSkinBones = {0};
+    return {{0, 1.0f}};
+}
+
 struct Joint {
     const char* name;
     int parent;
