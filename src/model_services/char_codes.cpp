@@ -114,11 +114,14 @@ public:
 
 // ASCII goes straight in; other characters wait in a small piece that iconv
 // converts when it is full or ASCII follows. A character code page 932
-// lacks becomes '?'.
+// lacks becomes '?'. Once a piece does not fit, the sink stays full: the
+// text that follows must not go on after a cut-off run, so every later
+// character, ASCII included, is refused and the conversion gives -1.
 class Cp932Sink : public Room<char> {
 public:
     using Room::Room;
     bool Put(char32_t c) {
+        if (full_) return false;
         if (c < 0x80) {
             if (pending_ != 0 && !Flush()) return false;
             if (!Fits(1)) return false;
@@ -130,16 +133,20 @@ public:
         return true;
     }
     template <typename Unit> size_t PutAscii(const Unit* text) {
-        if (text[0] == 0 || text[0] >= 0x80 || (pending_ != 0 && !Flush())) return 0;
+        if (full_ || text[0] == 0 || text[0] >= 0x80 || (pending_ != 0 && !Flush())) return 0;
         return Room::PutAscii(text);
     }
     int Finish() {
-        if (pending_ != 0 && !Flush()) return -1;
+        if (full_ || (pending_ != 0 && !Flush())) return -1;
         return Room::Finish();
     }
 
 private:
     bool Flush() {
+        full_ = !ConvertPiece();
+        return !full_;
+    }
+    bool ConvertPiece() {
         if (used_ >= room_) return false;   // not even the terminator's room
         const iconv_t cd = Converter(t_cp932.fromCodePoints, "CP932", "UTF-32LE");
         if (cd == kNoConverter) return false;
@@ -167,6 +174,7 @@ private:
     static constexpr size_t kPiece = 256;
     char32_t piece_[kPiece];
     size_t pending_ = 0;
+    bool full_ = false;
 };
 
 // Sources: each hands the code points of a NUL-terminated text to a sink

@@ -96,6 +96,12 @@ TEST(Mv1Container, ReadsNamesInEitherEncoding) {
     }
 }
 
+std::string Repeat(const std::string& text, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += text;
+    return out;
+}
+
 // A text in UTF-16 as the bytes ConvertCharCode writes, terminator included.
 std::string Utf16Bytes(const std::u16string& text) {
     return std::string(reinterpret_cast<const char*>(text.c_str()), (text.size() + 1) * sizeof(char16_t));
@@ -148,6 +154,17 @@ TEST(Mv1Container, NamesConvertStraightIntoTheirRoom) {
          }()},
         {"a megabyte of UTF-16 into 16 bytes of code page 932", Utf16Bytes(kanaWide), CODE_PAGE_UTF16,
          CODE_PAGE_CP932, 16, ""},
+        // Ten kana need 20 code page 932 bytes; 16 hold seven and leave one
+        // byte, where the "a" after them would fit: the text does not fit, so
+        // nothing short of it is written.
+        {"ten kana from UTF-8 and an ASCII character into 16 bytes of code page 932", Repeat(kana, 10) + "a",
+         CODE_PAGE_UTF8, CODE_PAGE_CP932, 16, ""},
+        {"ten kana from UTF-16 and an ASCII character into 16 bytes of code page 932",
+         Utf16Bytes(std::u16string(10, u'\u30DC') + u"a"), CODE_PAGE_UTF16, CODE_PAGE_CP932, 16, ""},
+        {"ten kana from code page 932 and an ASCII character into 16 bytes of code page 932",
+         Repeat(kanaCp932, 10) + "a", CODE_PAGE_CP932, CODE_PAGE_CP932, 16, ""},
+        {"ten kana and an ASCII character into the 22 bytes they need", Repeat(kana, 10) + "a", CODE_PAGE_UTF8,
+         CODE_PAGE_CP932, 22, Repeat(kanaCp932, 10) + "a" + '\0'},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -204,6 +221,49 @@ TEST(Mv1Container, RecordsSharingANameGetSeparateWideCopies) {
         EXPECT_EQ(Utf8(*m.base, m.base->frames[1].name), "Twin");
         if (encoding == 1) {
             EXPECT_NE(m.base->frames[0].name.multibyte, m.base->frames[1].name.multibyte);
+        }
+    }
+}
+
+// Each record naming a shared string gets copies of its own, so a table can
+// hold a name once that its copies do not fit. Such a file is refused; it
+// never loads with a name cut short, which a search by name would then use.
+TEST(Mv1Container, SharedNamesAreReadWholeOrRefused) {
+    const std::string kanaUtf8 = "\xE3\x83\x9C", kanaCp932 = "\x83\x7B";   // U+30DC
+    struct Case {
+        const char* what;
+        uint8_t encoding;
+        std::string first;   // the first frame's name, read before the shared one
+        bool loads;
+    };
+    const Case cases[] = {
+        // UTF-8: a kana takes three bytes of the table and two of the
+        // multibyte area. With one kana first, the shared name's second copy
+        // finds 12 bytes: five of its ten kana fit, and the "a" after them
+        // would.
+        {"UTF-8, multibyte copies past the table's size", 1, kanaUtf8, false},
+        {"UTF-8, a table wide enough for both copies", 1, Repeat(kanaUtf8, 30), true},
+        // Shift-JIS: "xy" and two UTF-16 copies need 54 bytes of a 52-byte
+        // wide area.
+        {"Shift-JIS, wide copies past twice the table's size", 0, "xy", false},
+        {"Shift-JIS, a table wide enough for both copies", 0, Repeat(kanaCp932, 30), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string& kana = c.encoding == 0 ? kanaCp932 : kanaUtf8;
+        Mv1Builder b;
+        b.encoding = c.encoding;
+        b.shareStrings = true;
+        b.frames.resize(3);
+        b.frames[0].name = c.first;
+        b.frames[1].name = b.frames[2].name = Repeat(kana, 10) + "a";
+        ReadModel m;
+        Read(b.File(), m);
+        ASSERT_EQ(m.ok(), c.loads) << m.error;
+        if (!c.loads) continue;
+        for (size_t f : {1, 2}) {
+            EXPECT_EQ(std::string(m.base->Multibyte(m.base->frames[f].name)), Repeat(kanaCp932, 10) + "a");
+            EXPECT_EQ(Utf8(*m.base, m.base->frames[f].name), Repeat(kanaUtf8, 10) + "a");
         }
     }
 }
