@@ -64,23 +64,28 @@ void Walk(const ModelBase& b) {
     }
     for (const ModelShapeMesh& m : b.shapeMeshes)
         for (int32_t i = 0; i < m.vertices.count; ++i) sum += At(b.shapeVertices, m.vertices.start + i).position.x;
+    // Anims may share one run of key sets: each anim's run is checked at its
+    // ends, and every key set is walked once, so the walk costs what the
+    // file stores, as the reader's own work does.
     for (const ModelAnimSet& set : b.animSets)
         for (int32_t a = 0; a < set.animCount; ++a) {
             const ModelAnim& anim = At(b.anims, set.firstAnim + a);
             sum += float(At(b.animBySetFrame, int64_t(anim.set) * int64_t(b.frames.size()) + anim.frame));
-            for (int32_t n = 0; n < anim.keySetCount; ++n) {
-                const ModelKeySet& k = At(b.keySets, anim.firstKeySet + n);
-                // Only what is stored, however large the count.
-                if (!k.StoresKeys()) {
-                    sum += k.startTime + float(k.keyCount) * k.timeStep;
-                    continue;
-                }
-                for (int64_t i = 0; i < int64_t(k.keyCount); ++i) {
-                    if (!k.uniformTimes) sum += At(b.keyData, k.firstTime + i);
-                    if (k.valuesPerKey > 0) sum += At(b.keyData, k.firstValue + (i + 1) * k.valuesPerKey - 1);
-                }
-            }
+            if (anim.keySetCount > 0)
+                sum += At(b.keySets, anim.firstKeySet).startTime +
+                       At(b.keySets, int64_t(anim.firstKeySet) + anim.keySetCount - 1).startTime;
         }
+    for (const ModelKeySet& k : b.keySets) {
+        // Only what is stored, however large the count.
+        if (!k.StoresKeys()) {
+            sum += k.startTime + float(k.keyCount) * k.timeStep;
+            continue;
+        }
+        for (int64_t i = 0; i < int64_t(k.keyCount); ++i) {
+            if (!k.uniformTimes) sum += At(b.keyData, k.firstTime + i);
+            if (k.valuesPerKey > 0) sum += At(b.keyData, k.firstValue + (i + 1) * k.valuesPerKey - 1);
+        }
+    }
     g_sink = sum;
 }
 
