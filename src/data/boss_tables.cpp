@@ -5,7 +5,8 @@
 // by hand: the first line is always skipped, every later line sets the columns
 // where it has a non-empty field, and a field that is not a finite number (too
 // large for a float, infinity, NaN) leaves its column as it was while reading
-// goes on.
+// goes on. Such a field is named on stderr (file, line, column, text), so a
+// mistyped value does not silently leave the boss as it was.
 // Writing builds the whole file first and puts it in place with a rename, so a
 // save that fails part-way, or a power cut, leaves the old table whole.
 #include "data/boss_tables.h"
@@ -16,7 +17,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <span>
+#include <utility>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -66,6 +69,10 @@ auto StatusColumns(Status& s) {
                       &s.JumpAttackPower, &s.MoveSpeed, &s.CollSize};
 }
 
+// The columns' names for messages: the edit panel's labels.
+constexpr const char* StatusNames[] = {"Hp", "LightAttackPower", "HeavyAttackPower", "ComboAttackPower",
+                                       "JumpAttackPower", "MoveSpeed", "CollSize"};
+
 template <class Coll>
 auto CollColumns(Coll& c) {
     return std::array{&c.bodySize,
@@ -76,6 +83,17 @@ auto CollColumns(Coll& c) {
                       &c.claw.root.x, &c.claw.root.y, &c.claw.root.z,
                       &c.clawSize};
 }
+
+constexpr const char* CollNames[] = {"Body",
+                                     "Fist TopX", "Fist TopY", "Fist TopZ",
+                                     "Fist UnderX", "Fist UnderY", "Fist UnderZ",
+                                     "Fist Size",
+                                     "Claw TopX", "Claw TopY", "Claw TopZ",
+                                     "Claw UnderX", "Claw UnderY", "Claw UnderZ",
+                                     "Claw Size"};
+
+static_assert(std::size(StatusNames) == std::tuple_size_v<decltype(StatusColumns(std::declval<BossStatus&>()))>);
+static_assert(std::size(CollNames) == std::tuple_size_v<decltype(CollColumns(std::declval<BossColl&>()))>);
 
 // The longest numeric prefix after leading white space, as strtof reads it
 // (so "12abc" is 12). False when the field does not begin with a number or its
@@ -92,13 +110,34 @@ bool ParseField(const std::string& field, float& value) {
     return true;
 }
 
-void ReadTable(const std::string& path, std::span<float* const> columns) {
+// A field as the message shows it: control bytes escaped, so that a garbled
+// table cannot drive the terminal, and a long field cut.
+std::string Printable(const std::string& field) {
+    constexpr size_t shown = 40;
+    std::string out;
+    for (size_t i = 0; i < field.size() && i < shown; ++i) {
+        const unsigned char c = static_cast<unsigned char>(field[i]);
+        if (c < 0x20 || c == 0x7F || c == '"' || c == '\\') {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
+            out += escaped;
+        } else {
+            out += char(c);
+        }
+    }
+    if (field.size() > shown) out += "...";
+    return out;
+}
+
+void ReadTable(const std::string& path, std::span<float* const> columns, std::span<const char* const> names) {
     // A missing or unreadable file gives no lines and changes nothing.
     const std::vector<std::string> lines = ReadTextLines(path);
     for (size_t l = 1; l < lines.size(); ++l) {
         const std::vector<std::string> fields = SplitCsvLine(lines[l]);
         for (size_t i = 0; i < fields.size() && i < columns.size(); ++i) {
-            if (!fields[i].empty()) ParseField(fields[i], *columns[i]);
+            if (fields[i].empty() || ParseField(fields[i], *columns[i])) continue;
+            std::fprintf(stderr, "%s: line %zu, %s: \"%s\" is not a finite number; %s stays %g\n", path.c_str(),
+                         l + 1, names[i], Printable(fields[i]).c_str(), names[i], double(*columns[i]));
         }
     }
 }
@@ -238,11 +277,11 @@ std::vector<std::string> SplitCsvLine(const std::string& line) {
 }
 
 void ReadBossStatus(const std::string& path, BossStatus& status) {
-    ReadTable(path, StatusColumns(status));
+    ReadTable(path, StatusColumns(status), StatusNames);
 }
 
 void ReadBossColl(const std::string& path, BossColl& coll) {
-    ReadTable(path, CollColumns(coll));
+    ReadTable(path, CollColumns(coll), CollNames);
 }
 
 void WriteBossStatus(const std::string& path, const BossStatus& status) {

@@ -116,20 +116,51 @@ TEST(SplitCsvLine, FieldsBetweenCommas) {
 // ---------------------------------------------------------------------------
 // Reading
 
+// A field that is not a finite number, as stderr must name it.
+struct Named {
+    int line;
+    const char* column;
+    std::string field;
+};
+
 struct StatusCase {
     const char* name;
     std::string file;
     StatusValues want;  // starting from Preset
+    std::vector<Named> named = {};
 };
 
 void PrintTo(const StatusCase& c, std::ostream* os) { *os << c.name; }
+
+// Reads a table with stderr captured; each field named once, nothing else said.
+template <class Read>
+void ExpectNamed(const std::string& path, Read read, const std::vector<Named>& named) {
+    ::testing::internal::CaptureStderr();
+    read();
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < said.size();) {
+        const size_t end = said.find('\n', at);
+        lines.push_back(said.substr(at, end - at));
+        at = end == std::string::npos ? said.size() : end + 1;
+    }
+    ASSERT_EQ(lines.size(), named.size()) << said;
+    for (size_t i = 0; i < named.size(); ++i) {
+        const std::string& line = lines[i];
+        const Named& n = named[i];
+        EXPECT_EQ(line.rfind(path + ": ", 0), 0u) << line;
+        EXPECT_NE(line.find("line " + std::to_string(n.line) + ", " + n.column + ":"), std::string::npos) << line;
+        EXPECT_NE(line.find("\"" + n.field + "\""), std::string::npos) << line;
+    }
+}
 
 class ReadBossStatusTest : public ::testing::TestWithParam<StatusCase> {};
 
 TEST_P(ReadBossStatusTest, SetsColumnsTheFileGives) {
     ScratchDir dir;
     BossStatus status = MakeStatus(Preset);
-    ReadBossStatus(dir.Write("BossStatus.csv", GetParam().file), status);
+    const std::string path = dir.Write("BossStatus.csv", GetParam().file);
+    ExpectNamed(path, [&] { ReadBossStatus(path, status); }, GetParam().named);
     ExpectColumns(Values(status), GetParam().want);
 }
 
@@ -153,13 +184,28 @@ INSTANTIATE_TEST_SUITE_P(
         StatusCase{"EmptyLinesBetween", H + "\r\n\r\n10\r\n\r\n", {10, 2, 3, 4, 5, 6, 7}},
         StatusCase{"LeadingWhiteSpaceAndNumericPrefix", H + " 7,12abc,\t8,+5,-.5e1,0x10,1.5.5\r\n",
                    {7, 12, 8, 5, -5, 16, 1.5f}},
-        StatusCase{"NotANumberLeavesColumn", H + "abc,   ,-,.,e5,x1,1\r\n", {1, 2, 3, 4, 5, 6, 1}},
-        StatusCase{"TooLargeLeavesColumn", H + "1e999,-1e999,3.5e38,1e39\r\n", {1, 2, 3, 4, 5, 6, 7}},
+        StatusCase{"NotANumberLeavesColumn", H + "abc,   ,-,.,e5,x1,1\r\n", {1, 2, 3, 4, 5, 6, 1},
+                   {{2, "Hp", "abc"}, {2, "LightAttackPower", "   "}, {2, "HeavyAttackPower", "-"},
+                    {2, "ComboAttackPower", "."}, {2, "JumpAttackPower", "e5"}, {2, "MoveSpeed", "x1"}}},
+        StatusCase{"TooLargeLeavesColumn", H + "1e999,-1e999,3.5e38,1e39\r\n", {1, 2, 3, 4, 5, 6, 7},
+                   {{2, "Hp", "1e999"}, {2, "LightAttackPower", "-1e999"}, {2, "HeavyAttackPower", "3.5e38"},
+                    {2, "ComboAttackPower", "1e39"}}},
         StatusCase{"TooSmallBecomesZero", H + "1e-50,-1e-50\r\n", {0, -0.0f, 3, 4, 5, 6, 7}},
         StatusCase{"InfinityAndNotANumberLeaveColumn", H + "nan,inf,-INF,NAN(1),infinity,-nan,8\r\n",
-                   {1, 2, 3, 4, 5, 6, 8}},
-        StatusCase{"GarbageDoesNotStopTheRest", H + "abc,20\r\n1e999,,30\r\n", {1, 20, 30, 4, 5, 6, 7}},
-        StatusCase{"ShiftJisValuesAreNotNumbers", H + "\x82\x50\x82\x4F,5\r\n", {1, 5, 3, 4, 5, 6, 7}}),
+                   {1, 2, 3, 4, 5, 6, 8},
+                   {{2, "Hp", "nan"}, {2, "LightAttackPower", "inf"}, {2, "HeavyAttackPower", "-INF"},
+                    {2, "ComboAttackPower", "NAN(1)"}, {2, "JumpAttackPower", "infinity"},
+                    {2, "MoveSpeed", "-nan"}}},
+        StatusCase{"GarbageDoesNotStopTheRest", H + "abc,20\r\n1e999,,30\r\n", {1, 20, 30, 4, 5, 6, 7},
+                   {{2, "Hp", "abc"}, {3, "Hp", "1e999"}}},
+        StatusCase{"ShiftJisValuesAreNotNumbers", H + "\x82\x50\x82\x4F,5\r\n", {1, 5, 3, 4, 5, 6, 7},
+                   {{2, "Hp", "\x82\x50\x82\x4F"}}},
+        // A mistyped value keeps its column, and the user learns which.
+        StatusCase{"MistypedValueIsNamed", H + "150,ten,20,,0.5\r\n", {150, 2, 20, 4, 0.5f, 6, 7},
+                   {{2, "LightAttackPower", "ten"}}},
+        // Control bytes are shown escaped, and a long field is cut.
+        StatusCase{"GarbledFieldIsShownSafely", H + "\x1B[2J" + std::string(100, 'z') + "\r\n", Preset,
+                   {{2, "Hp", "\\x1B[2J" + std::string(36, 'z') + "..."}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ReadBossColl, FifteenFieldsWithTrailingCommaReadInFull) {
@@ -177,6 +223,15 @@ TEST(ReadBossColl, FifteenFieldsWithTrailingCommaReadInFull) {
     EXPECT_EQ(coll.claw.tip.x, 9);
     EXPECT_EQ(coll.claw.root.z, 14);
     EXPECT_EQ(coll.clawSize, 15);
+}
+
+TEST(ReadBossColl, FieldThatIsNoNumberIsNamedByItsColumn) {
+    ScratchDir dir;
+    BossColl coll = MakeColl({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15});
+    const std::string path = dir.Write("BossColl.csv", CollHeaderBytes + "\r\n,x,,,,,,,,,,,-,,?\r\n");
+    ExpectNamed(path, [&] { ReadBossColl(path, coll); },
+                {{2, "Fist TopX", "x"}, {2, "Claw UnderY", "-"}, {2, "Claw Size", "?"}});
+    ExpectColumns(Values(coll), {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15});
 }
 
 TEST(ReadBossTables, MissingFileLeavesRecordUnchanged) {
