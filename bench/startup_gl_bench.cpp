@@ -51,7 +51,7 @@ int RunAsGame(int reportFd) {
             KitGlTest_SetKey(KEY_BACK, true);
         }
     });
-    FindDataFolder("data");
+    FindGameDataFolder();
     const int code = WinMain();
     const std::string report = std::to_string(mainStart) + " " + std::to_string(firstFrame) + "\n";
     if (write(reportFd, report.data(), report.size()) < 0) return 1;

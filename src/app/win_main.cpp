@@ -31,6 +31,13 @@ intptr_t HookWindowProc(void* window, unsigned int message, uintptr_t wparam, in
     return 0;
 }
 
+int FindGameDataFolder() {
+    const char* content[] = {modelPaths[PlayerModelPath].c_str(), modelPaths[BossModelPath].c_str(),
+                             modelPaths[ArenaModelPath].c_str(),  modelPaths[TrainingModelPath].c_str(),
+                             fontPath.c_str(), titleLogoPath.c_str(), targetMarkerPath.c_str()};
+    return FindDataFolder(content, int(std::size(content)));
+}
+
 FileHandle OpenEffectFile(const char* path) { return OpenReadFile(path, 0); }
 
 long long GetEffectFileSize(const char* path) { return QueryFileSize(path); }

@@ -10,6 +10,12 @@
 // runtime fails to start.
 int WinMain();
 
+// Makes the folder whose data/ holds the game's models, font and images the
+// working folder, so that the game's relative paths find them however it was
+// started (from build/, the repository's root, a launcher); run before
+// WinMain. 0 when they were all found.
+int FindGameDataFolder();
+
 // The kit's window-message hook: hands every message of the main window to
 // the panels' platform glue, then lets the kit handle it (the result is 0 and
 // the kit ignores it).

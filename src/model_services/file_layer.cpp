@@ -108,26 +108,49 @@ int CloseReadFile(FileHandle file) { return g_files.Release(file - 1); }
 
 int KitFiles_Count() { return g_files.Count(); }
 
-int FindDataFolderFrom(const char* folder, const std::string& programFolder) {
+namespace {
+
+// How many of the content files lie under folder.
+int CountContent(const std::filesystem::path& folder, const char* const* content, int count) {
+    int found = 0;
+    for (int i = 0; i < count; ++i) {
+        std::error_code error;
+        if (content[i] && std::filesystem::is_regular_file(folder / KitConvertCp932ToUtf8(content[i]), error)) ++found;
+    }
+    return found;
+}
+
+}  // namespace
+
+int FindDataFolderFrom(const char* const* content, int count, const std::string& programFolder) {
     namespace fs = std::filesystem;
-    if (!folder || !*folder) return -1;
+    if (!content || count <= 0) return -1;
     std::error_code error;
     const fs::path here = fs::current_path(error);
-    if (fs::is_directory(fs::path(folder), error)) return 0;
-    if (!programFolder.empty() && fs::is_directory(fs::path(programFolder) / folder, error)) {
+    const int hereHas = CountContent(".", content, count);
+    if (hereHas == count) return 0;
+    const int programHas = programFolder.empty() ? 0 : CountContent(programFolder, content, count);
+    // The folder with more of the content wins; the working folder keeps a tie.
+    bool moved = false;
+    if (programHas > hereHas) {
         fs::current_path(programFolder, error);
-        if (!error) return 0;
+        moved = !error;
+        if (moved && programHas == count) return 0;
     }
-    std::fprintf(stderr, "kit: no %s/ folder in the working folder (%s) nor beside the program (%s); running without it\n",
-                 folder, here.c_str(), programFolder.empty() ? "unknown" : programFolder.c_str());
+    std::fprintf(stderr,
+                 "kit: the game's files (%s and %d more) are not all in the working folder (%s: %d of %d) nor "
+                 "beside the program (%s: %d of %d); running in %s\n",
+                 content[0] ? content[0] : "?", count - 1, here.c_str(), hereHas, count,
+                 programFolder.empty() ? "unknown" : programFolder.c_str(), programHas, count,
+                 moved ? "the program's folder" : "the working folder");
     return -1;
 }
 
-int FindDataFolder(const char* folder) {
+int FindDataFolder(const char* const* content, int count) {
     return GuardKitCall("FindDataFolder", -1, [&] {
         std::error_code error;
         const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-        return FindDataFolderFrom(folder, error ? std::string() : program.parent_path().string());
+        return FindDataFolderFrom(content, count, error ? std::string() : program.parent_path().string());
     });
 }
 

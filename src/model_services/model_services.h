@@ -41,7 +41,7 @@ int KitReadWholeFile(const char* path, std::string& out);
 std::string KitConvertCp932ToUtf8(const char* text);
 std::string KitConvertUtf8ToCp932(const char* text);
 // FindDataFolder with the program's folder given (it reads /proc/self/exe).
-int FindDataFolderFrom(const char* folder, const std::string& programFolder);
+int FindDataFolderFrom(const char* const* content, int count, const std::string& programFolder);
 
 // The largest model base the kit gives memory to, records and areas
 // together. A reader sizes a file's model data before it allocates and

@@ -1,9 +1,11 @@
-// Finding the data folder: the working folder when it holds data/, else the
-// program's own folder, else a message on stderr and the working folder kept.
+// Finding the data folder: the working folder when it holds the game's
+// content, else the program's own folder when that holds more of it, else a
+// message on stderr.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <unistd.h>
 
@@ -13,21 +15,54 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(DataFolder, WorkingFolderFirstThenTheProgramsFolderElseAMessage) {
+const char* const kContent[] = {"data/model/Player/Player.mv1", "data/font/phantom.ttf", "data/image/TitleLogo.png"};
+
+// What a folder holds.
+enum class Data {
+    Game,         // every content file
+    Repository,   // a data/ of other files (tables, shaders), as the repository's root has
+    Some,         // one content file of three
+    None,         // no data/
+    PlainFile,    // a plain file named data
+};
+
+void Make(const fs::path& folder, Data data) {
+    auto touch = [&](const char* path) {
+        fs::create_directories((folder / path).parent_path());
+        std::ofstream(folder / path) << "x";
+    };
+    switch (data) {
+    case Data::Game:
+        for (const char* path : kContent) touch(path);
+        break;
+    case Data::Repository:
+        touch("data/csv/BossStatus.csv");
+        touch("data/Shader/ps_model.pso");
+        break;
+    case Data::Some: touch(kContent[2]); break;
+    case Data::None: break;
+    case Data::PlainFile: touch("data"); break;
+    }
+}
+
+TEST(DataFolder, TheFolderThatHoldsTheGamesContent) {
     struct Case {
         const char* what;
-        bool dataInWorkingFolder;
-        bool dataBesideProgram;
-        bool dataIsAFile;          // a plain file named data, not a folder
+        Data work, program;
         int result;
-        bool endsBesideProgram;    // the working folder afterwards
+        bool endsBesideProgram;   // the working folder afterwards
     };
     const Case cases[] = {
-        {"both: the working folder wins", true, true, false, 0, false},
-        {"only the working folder", true, false, false, 0, false},
-        {"only beside the program", false, true, false, 0, true},
-        {"a file named data is no data folder", false, true, true, 0, true},
-        {"neither", false, false, false, -1, false},
+        {"both: the working folder wins", Data::Game, Data::Game, 0, false},
+        {"only the working folder", Data::Game, Data::None, 0, false},
+        {"a data/ of other files, as in the repository: the program's", Data::Repository, Data::Game, 0, true},
+        {"part of the game here: the program's whole one", Data::Some, Data::Game, 0, true},
+        {"only beside the program", Data::None, Data::Game, 0, true},
+        {"a file named data is no data folder", Data::PlainFile, Data::Game, 0, true},
+        {"part of it here, none beside: kept, and said", Data::Some, Data::Repository, -1, false},
+        {"part of it in both: the one with more", Data::None, Data::Some, -1, true},
+        {"a tie keeps the working folder", Data::Some, Data::Some, -1, false},
+        {"neither", Data::Repository, Data::None, -1, false},
     };
     const fs::path home = fs::current_path();
     const fs::path root = fs::temp_directory_path() / ("vorlix_data_folder_" + std::to_string(::getpid()));
@@ -37,17 +72,12 @@ TEST(DataFolder, WorkingFolderFirstThenTheProgramsFolderElseAMessage) {
         const fs::path work = root / "launcher folder", program = root / "game";
         fs::create_directories(work);
         fs::create_directories(program);
-        if (c.dataIsAFile) {
-            FILE* f = std::fopen((work / "data").c_str(), "w");
-            ASSERT_NE(f, nullptr);
-            std::fclose(f);
-        }
-        if (c.dataInWorkingFolder) fs::create_directory(work / "data");
-        if (c.dataBesideProgram) fs::create_directory(program / "data");
+        Make(work, c.work);
+        Make(program, c.program);
         fs::current_path(work);
 
         testing::internal::CaptureStderr();
-        const int result = FindDataFolderFrom("data", program.string());
+        const int result = FindDataFolderFrom(kContent, 3, program.string());
         const std::string said = testing::internal::GetCapturedStderr();
         const fs::path now = fs::current_path();
         fs::current_path(home);
@@ -72,7 +102,7 @@ TEST(DataFolder, AnUnknownProgramFolderStillLooksInTheWorkingFolder) {
     fs::create_directories(root);
     fs::current_path(root);
     testing::internal::CaptureStderr();
-    EXPECT_EQ(FindDataFolderFrom("data", ""), -1);
+    EXPECT_EQ(FindDataFolderFrom(kContent, 3, ""), -1);
     EXPECT_NE(testing::internal::GetCapturedStderr().find("unknown"), std::string::npos);
     EXPECT_EQ(fs::current_path(), root);
     fs::current_path(home);

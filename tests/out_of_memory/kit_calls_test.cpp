@@ -240,7 +240,12 @@ TEST_F(OutOfMemory, EveryAllocationOfAKitCallMayFail) {
              return ReadWholeFile(kModel, bytes);
          },
          IsZero, -1, Nothing, nullptr},
-        {"FindDataFolder", nullptr, [] { return FindDataFolder("data"); }, IsZero, -1, Nothing, nullptr},
+        {"FindDataFolder", nullptr,
+         [] {
+             const char* content[] = {kModel, kEffect};
+             return FindDataFolder(content, 2);
+         },
+         IsZero, -1, Nothing, nullptr},
         {"InitEffects", endEffects, [] { return InitEffects(kEffectLimit, OpenEffectFile, QueryFileSize); }, IsZero, -1,
          [](long long) { EndEffects(); }, nullptr, [] { return std::string(UpdateEffects() == 0 ? "running" : "ended"); }},
         {"LoadEffect", startEffects, [] { return LoadEffect(kEffect, 1.0f); }, IsHandle, -1, Nothing, endEffects,

@@ -15,14 +15,17 @@ long long ReadFileBytes(FileHandle file, void* buffer, long long size);  // byte
 int SeekReadFile(FileHandle file, long long offset);   // absolute position; -1 for a bad handle
 int CloseReadFile(FileHandle file);                     // 0, or -1 for a bad handle
 
-// Makes the folder that holds the data folder `folder` ("data") the working
-// folder, so that relative paths resolve however the program was started (a
-// desktop launcher, build/vorlix from the repository): the working folder
-// when `folder` lies in it, else the program's own folder when it lies there.
-// 0 when one of them has it; -1 when neither does, after saying on stderr
-// where it looked, the working folder left as it was. Call it before
+// Makes the folder that holds the game's content the working folder, so that
+// relative paths resolve however the program was started (build/vorlix from
+// the repository's root, from build/, a desktop launcher). `content` lists
+// `count` files the game cannot do without, as relative paths
+// ("data/image/TitleLogo.png"). The working folder is kept when it holds
+// them all; otherwise the program's own folder is taken when it holds more
+// of them, so a data/ folder of other files (the repository's sources) never
+// stands in for the game's. 0 when the folder taken holds them all; -1, after
+// saying on stderr where it looked, when neither does. Call it before
 // anything opens a relative path.
-int FindDataFolder(const char* folder);
+int FindDataFolder(const char* const* content, int count);
 
 // Reads a whole file into out; 0 on success, -1 when it cannot be read.
 int ReadWholeFile(const char* path, std::string& out);
