@@ -26,9 +26,12 @@ for target in lz_decode mv1_read mv1_kit; do
   corpus="$build/fuzz/corpus_$target"
   mkdir -p "$corpus"
   case $target in lz_decode) seed="$seeds/lz" ;; *) seed="$seeds/mv1" ;; esac
-  case $target in mv1_kit) rss=2048 ;; *) rss=4096 ;; esac
+  # The kit names on stderr every model it cannot read, which is nearly every
+  # input here: stderr is closed, and libFuzzer keeps its own and the
+  # sanitizers' reports on a copy of it.
+  case $target in mv1_kit) rss=2048; quiet=-close_fd_mask=2 ;; *) rss=4096; quiet= ;; esac
   echo "fuzz_$target: ${seconds}s"
-  "$build/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb="$rss" -max_len=65536 \
+  "$build/fuzz/fuzz_$target" $quiet -max_total_time="$seconds" -timeout=10 -rss_limit_mb="$rss" -max_len=65536 \
     -print_final_stats=1 -artifact_prefix="$build/fuzz/findings/${target}_" "$corpus" "$seed" \
     > "$build/fuzz/$target.log" 2>&1 || { tail -n 60 "$build/fuzz/$target.log"; echo "fuzz_$target: FINDING"; exit 1; }
   grep -E "stat::number_of_executed_units|cov:" "$build/fuzz/$target.log" | tail -n 2

@@ -257,10 +257,14 @@ std::vector<uint32_t> DecodeText(const char* text) {
 int KitFont_Register(const char* path) {
     if (!path || !EnsureLibrary()) return 0;
     std::string data;
-    if (KitReadWholeFile(path, data) != 0) return 0;
-    auto bytes = std::make_shared<std::string>(std::move(data));
-    auto first = OpenFace(path, bytes, 0);
-    if (!first) return 0;
+    auto first = KitReadWholeFile(path, data) == 0
+                     ? OpenFace(path, std::make_shared<std::string>(std::move(data)), 0)
+                     : nullptr;
+    if (!first) {
+        std::fprintf(stderr, "kit: cannot read the font %s\n", path);
+        return 0;
+    }
+    const std::shared_ptr<std::string> bytes = first->bytes;
     const long faces = first->face->num_faces;
     std::vector<std::unique_ptr<Font>> opened;
     opened.push_back(std::move(first));

@@ -10,6 +10,7 @@
 #include "image_decode.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace {
 
@@ -56,7 +57,11 @@ ImageHandle LoadImageFile(const char* path, int reverse) {
     KitRecord("LoadImageFile", {double(reverse)}, path);
     return GuardKitCall("LoadImageFile", -1, [&] {
         auto image = std::make_unique<Image>();
-        if (!path || DecodeImageFile(path, image->pixels) != 0) return -1;
+        if (!path) return -1;
+        if (DecodeImageFile(path, image->pixels) != 0) {
+            std::fprintf(stderr, "kit: cannot read the image %s\n", path);
+            return -1;
+        }
         return g_images.Create(std::move(image));
     });
 }

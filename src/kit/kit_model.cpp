@@ -238,7 +238,10 @@ namespace {
 
 ModelHandle LoadModel(const char* path) {
     std::string bytes;
-    if (KitReadWholeFile(path, bytes) != 0) return -1;
+    if (KitReadWholeFile(path, bytes) != 0) {
+        std::fprintf(stderr, "kit: cannot read the model file %s\n", path);
+        return -1;
+    }
 
     // Paths use "/" (a "\" byte may be half of a code page 932 character),
     // and relative paths count from the working directory, so the file's
@@ -255,8 +258,11 @@ ModelHandle LoadModel(const char* path) {
     request.textureReader = g_textureReader;
     ModelBaseHandle baseHandle = MV1ReadModelFile(request, 0);
     if (baseHandle < 0) {
-        // A malformed file is refused quietly, as any file the kit cannot read.
-        if (MV1LastReadRanOutOfMemory()) std::fprintf(stderr, "kit: LoadModelFile failed: memory ran out\n");
+        // Named, so that whoever made the file learns what the reader refused.
+        if (MV1LastReadRanOutOfMemory())
+            std::fprintf(stderr, "kit: LoadModelFile failed: memory ran out\n");
+        else
+            std::fprintf(stderr, "kit: %s is not a model the kit reads: %s\n", path, MV1LastReadError());
         return -1;   // no other format is known to the kit
     }
 

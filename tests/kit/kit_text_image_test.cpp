@@ -5,7 +5,9 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -70,6 +72,59 @@ TEST_F(KitRunning, UnreadableImagesGiveMinusOne) {
     EXPECT_EQ(LoadImageFile(nullptr, 0), -1);
     EXPECT_EQ(GetImageSize(-1, nullptr, nullptr), -1);
     EXPECT_EQ(DrawImage(0, 0, -1, 1), -1);
+}
+
+// A model, image or font the game loads that cannot be read is named on
+// stderr, one line for the file; one that is read says nothing.
+TEST_F(KitRunning, AFileThatCannotBeReadIsNamedOnce) {
+    WriteFile("kit_test_not_a_model.mv1", "MV11 and then nothing a reader can take");
+    WriteFile("kit_test_not_an_image.png", "this is text, not a picture");
+    WriteFile("kit_test_not_a_font.ttf", "no glyphs here");
+    WritePng("kit_test_small.png", 2, 3);
+    const auto model = [](const char* path) {
+        const ModelHandle m = LoadModelFile(path);
+        if (m >= 0) ReleaseModel(m);
+        return m >= 0;
+    };
+    const auto image = [](const char* path) {
+        const ImageHandle i = LoadImageFile(path, 0);
+        if (i >= 0) ReleaseImage(i);
+        return i >= 0;
+    };
+    const auto font = [](const char* path) {
+        const int faces = AddFontResourceA(path);
+        KitFont_UnregisterAll();
+        return faces > 0;
+    };
+    struct Case {
+        const char* path;
+        std::function<bool(const char*)> load;
+        bool read;
+    };
+    const Case cases[] = {
+        {"data/model/Player/Player.mv1", model, true},
+        {"kit_test_no_such_model.mv1", model, false},
+        {"kit_test_not_a_model.mv1", model, false},
+        {"kit_test_small.png", image, true},
+        {"kit_test_no_such_image.png", image, false},
+        {"kit_test_not_an_image.png", image, false},
+        {kDejaVuMono, font, true},
+        {"kit_test_no_such_font.ttf", font, false},
+        {"kit_test_not_a_font.ttf", font, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        testing::internal::CaptureStderr();
+        const bool read = c.load(c.path);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(read, c.read);
+        if (c.read) {
+            EXPECT_EQ(said, "");
+        } else {
+            EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+            EXPECT_NE(said.find(c.path), std::string::npos) << said;
+        }
+    }
 }
 
 TEST_F(KitRunning, ShutdownReleasesEveryImage) {
