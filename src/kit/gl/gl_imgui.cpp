@@ -15,6 +15,16 @@
 //   draw data with it, and a pointer event on a window becomes the ImGui
 //   point view origin + the event's point, so a click acts on what is shown
 //   under it wherever the window was moved;
+// - while a button is held, the shift between the desktop and the ImGui plane
+//   (view origin - desktop corner) of the window the press began in stays as
+//   it was at the press, and every pointer event maps through it. A view that
+//   followed the panel being dragged would map each motion through a view the
+//   last one had already moved, and the panel would run away from the
+//   pointer. The panel being dragged keeps that shift in its own window, so
+//   it follows the pointer one to one and shows under the pointer what the
+//   pointer maps to; dragged past the display's edge its window is cut there
+//   (PlaceDraggedPanelWindow) and the panel slides off it, as off the screen.
+//   At the release the usual placement returns;
 // - RenderPlatformWindowsDefault has the draw data rendered into each panel
 //   window once the main window's frame is shown. One GL context serves all.
 #include "imgui_platform.h"   // the docking and viewport flags on Dear ImGui 1.86
@@ -57,6 +67,11 @@ struct Glue {
     bool mouseValid = false;
     ImVec2 mouse{-FLT_MAX, -FLT_MAX};    // desktop position of the pointer
     bool held[3] = {}, pressed[3] = {};  // pressed: went down since the last frame (a quick click still counts)
+    // While a button is held: the press was on one of the kit's windows, and
+    // that window's view origin - desktop corner at the press.
+    bool shiftFrozen = false;
+    int shiftX = 0, shiftY = 0;
+    bool serverPointer = false;   // the display server tells where the pointer is on the desktop (X11)
     float wheelX = 0, wheelY = 0;
     SDL_Cursor* cursors[ImGuiMouseCursor_COUNT] = {};
     char* clipboard = nullptr;
@@ -103,11 +118,44 @@ bool ViewOriginById(Uint32 windowId, int* x, int* y) {
     return GlWindowOriginById(windowId, x, y);
 }
 
+bool AnyButtonHeld() { return g_glue.held[0] || g_glue.held[1] || g_glue.held[2]; }
+
+// While a button is held the event's window only says where the pointer is
+// on the desktop (the window's corner + the event's point); the frozen shift
+// takes it to the ImGui plane.
 void TrackPointer(Uint32 windowId, int x, int y) {
     int ox = 0, oy = 0;
-    if (!ViewOriginById(windowId, &ox, &oy)) return;
+    if (g_glue.shiftFrozen) {
+        if (!GlWindowOriginById(windowId, &ox, &oy)) return;
+        ox += g_glue.shiftX;
+        oy += g_glue.shiftY;
+    } else if (!ViewOriginById(windowId, &ox, &oy)) {
+        return;
+    }
     g_glue.mouse = ImVec2(float(ox + x), float(oy + y));
     g_glue.mouseValid = true;
+}
+
+// A motion event comes in its window's terms, and the window the press began
+// in may be the one being dragged: an event made before a move of it but
+// read after maps through the wrong corner, and SDL drops the motion that
+// leaves the pointer where it was in a window that moved along with it. So
+// while the display server holds a button down, it is asked once a frame
+// where the pointer is. A press it does not know of (a test's queued event)
+// keeps to the events.
+void TrackHeldPointer() {
+    if (!g_glue.shiftFrozen || !g_glue.serverPointer) return;
+    int x = 0, y = 0;
+    if ((SDL_GetGlobalMouseState(&x, &y) & (SDL_BUTTON_LMASK | SDL_BUTTON_MMASK | SDL_BUTTON_RMASK)) == 0) return;
+    g_glue.mouse = ImVec2(float(x + g_glue.shiftX), float(y + g_glue.shiftY));
+    g_glue.mouseValid = true;
+}
+
+void FreezeShift(Uint32 windowId) {
+    int viewX = 0, viewY = 0, cornerX = 0, cornerY = 0;
+    g_glue.shiftFrozen = ViewOriginById(windowId, &viewX, &viewY) && GlWindowOriginById(windowId, &cornerX, &cornerY);
+    g_glue.shiftX = g_glue.shiftFrozen ? viewX - cornerX : 0;
+    g_glue.shiftY = g_glue.shiftFrozen ? viewY - cornerY : 0;
 }
 
 // The usable area (without taskbars and docks) of the display the main window
@@ -133,6 +181,18 @@ Rect PlacePanelWindow(const Rect& panel, const Rect& area) {
     placed.x = std::clamp(panel.x, area.x, area.x + area.width - placed.width);
     placed.y = std::clamp(panel.y, area.y, area.y + area.height - placed.height);
     return placed;
+}
+
+// Where the OS window of a panel being dragged goes: over the part of the
+// panel that shows on the display area, so that the panel slides off the
+// display's edge as a window going off the screen does; moved onto the area
+// as above when no part of it is there.
+Rect PlaceDraggedPanelWindow(const Rect& shown, const Rect& area) {
+    const int left = std::max(shown.x, area.x), top = std::max(shown.y, area.y);
+    const int right = std::min(shown.x + shown.width, area.x + area.width);
+    const int bottom = std::min(shown.y + shown.height, area.y + area.height);
+    if (right <= left || bottom <= top) return PlacePanelWindow(shown, area);
+    return Rect{left, top, right - left, bottom - top};
 }
 
 // Renders the frame's panels into a window of w x h pixels that shows the
@@ -195,6 +255,10 @@ bool BackendImGui_InitPlatform(void* window) {
     for (const auto& [imguiCursor, sdlCursor] : cursors) g_glue.cursors[imguiCursor] = SDL_CreateSystemCursor(sdlCursor);
     g_glue.lastCounter = SDL_GetPerformanceCounter();
     g_glue.mouseValid = false;
+    g_glue.shiftFrozen = false;
+    // Elsewhere SDL answers a global query with the point in a window.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    g_glue.serverPointer = driver && std::strcmp(driver, "x11") == 0;
     g_glue.platform = true;
     return true;
 }
@@ -236,6 +300,7 @@ void BackendImGui_NewPlatformFrame() {
     io.DeltaTime = dt > 0.0 ? float(dt) : 1.0f / 60.0f;
     g_glue.lastCounter = now;
 
+    TrackHeldPointer();
     io.MousePos = g_glue.mouseValid ? g_glue.mouse : ImVec2(-FLT_MAX, -FLT_MAX);
     for (int i = 0; i < 3; ++i) {
         io.MouseDown[i] = g_glue.held[i] || g_glue.pressed[i];
@@ -264,11 +329,16 @@ void BackendImGui_HandleMessage(unsigned int message, intptr_t lparam) {
         break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
+        // The press maps through the view it was made on; the release still
+        // through the shift frozen at the press.
         TrackPointer(e.button.windowID, e.button.x, e.button.y);
         int i = MouseIndex(e.button.button);
         if (i < 0) break;
+        const bool wasHeld = AnyButtonHeld();
         g_glue.held[i] = e.type == SDL_MOUSEBUTTONDOWN;
         if (g_glue.held[i]) g_glue.pressed[i] = true;
+        if (!wasHeld && AnyButtonHeld()) FreezeShift(e.button.windowID);
+        if (!AnyButtonHeld()) g_glue.shiftFrozen = false;
         break;
     }
     case SDL_TEXTINPUT: io.AddInputCharactersUTF8(e.text.text); break;
@@ -289,7 +359,7 @@ void BackendImGui_HandleMessage(unsigned int message, intptr_t lparam) {
             // While a button is held the pointer belongs to the window it was
             // pressed in, which keeps reporting it; otherwise it is gone until
             // it enters one of the kit's windows again.
-            if (!g_glue.held[0] && !g_glue.held[1] && !g_glue.held[2]) g_glue.mouseValid = false;
+            if (!AnyButtonHeld()) g_glue.mouseValid = false;
             break;
         case SDL_WINDOWEVENT_FOCUS_GAINED: io.AddFocusEvent(true); break;
         case SDL_WINDOWEVENT_FOCUS_LOST: io.AddFocusEvent(false); break;
@@ -347,6 +417,9 @@ void BackendImGui_UpdatePanelWindows() {
     const Rect main = MainRect();
     std::optional<Rect> area;   // asked of the display server once a panel needs a window
     bool areaAsked = false;
+    // The panel being dragged keeps the shift frozen at the press, so that
+    // what shows under the pointer is what the pointer maps to.
+    const ImGuiWindow* dragged = g->MovingWindow && g_glue.shiftFrozen ? g->MovingWindow->RootWindow : nullptr;
     for (PanelWindow& p : g_glue.panels) p.used = false;
     for (ImGuiWindow* w : g->Windows) {
         if (!w->Active || w->Hidden || (w->Flags & ImGuiWindowFlags_ChildWindow)) continue;
@@ -363,7 +436,15 @@ void BackendImGui_UpdatePanelWindows() {
         if (covered) continue;
         if (!areaAsked) area = MainDisplayArea();
         areaAsked = true;
-        const Rect placed = area ? PlacePanelWindow(panel, *area) : panel;
+        Rect placed = panel;
+        if (w == dragged) {
+            // Where the panel shows through the frozen shift.
+            placed.x -= g_glue.shiftX;
+            placed.y -= g_glue.shiftY;
+            if (area) placed = PlaceDraggedPanelWindow(placed, *area);
+        } else if (area) {
+            placed = PlacePanelWindow(panel, *area);
+        }
         PanelWindow* window = nullptr;
         for (PanelWindow& p : g_glue.panels)
             if (p.id == w->ID && p.window) window = &p;
@@ -381,8 +462,8 @@ void BackendImGui_UpdatePanelWindows() {
         if (window->placed.width != placed.width || window->placed.height != placed.height)
             SDL_SetWindowSize(window->window, placed.width, placed.height);
         window->placed = placed;
-        window->viewX = panel.x;
-        window->viewY = panel.y;
+        window->viewX = w == dragged ? placed.x + g_glue.shiftX : panel.x;
+        window->viewY = w == dragged ? placed.y + g_glue.shiftY : panel.y;
         window->used = true;
     }
     for (PanelWindow& p : g_glue.panels)

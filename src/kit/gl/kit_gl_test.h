@@ -67,8 +67,9 @@ int KitTest_CaptureNextFrame(const char* pngPath);
 int KitGlTest_PanelWindowCount();
 int KitGlTest_GetPanelWindowRect(int index, int* x, int* y, int* width, int* height);
 
-// The ImGui point (the panel's own corner) that panel window `index` shows at
-// its top-left corner: a point p of the panel shows, and takes clicks, at
+// The ImGui point that panel window `index` shows at its top-left corner (the
+// panel's own corner; while the panel is dragged, wherever the drag keeps it
+// under the pointer): a point p of the panel shows, and takes clicks, at
 // p - view + the window's corner. -1 for a bad index.
 int KitGlTest_GetPanelWindowView(int index, int* x, int* y);
 

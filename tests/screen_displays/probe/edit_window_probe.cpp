@@ -10,9 +10,6 @@
 //   saved 0|1          both tables were written by the click
 //
 // Exit 0 after all five lines, 1 when the game never got that far.
-#include <SDL.h>
-#include <SDL_syswm.h>
-#include <X11/Xlib.h>
 #include <imgui_internal.h>
 
 #include <cstdio>
@@ -24,40 +21,12 @@
 #include "common/game_types.h"
 #include "kit.h"
 #include "kit_gl_test.h"
-
-namespace {
-
-struct Rect {
-    int x = 0, y = 0, width = 0, height = 0;
-};
-
-// Where a window's client area is once the display server shows it (a window
-// manager places and maps it in its own time); nothing until then.
-std::optional<Rect> ShownRect(SDL_Window* window) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return std::nullopt;
-    Display* display = info.info.x11.display;
-    XWindowAttributes a;
-    if (!XGetWindowAttributes(display, info.info.x11.window, &a) || a.map_state != IsViewable) return std::nullopt;
-    Rect r{0, 0, a.width, a.height};
-    Window child;
-    XTranslateCoordinates(display, info.info.x11.window, a.root, 0, 0, &r.x, &r.y, &child);
-    return r;
-}
-
-// Each line as soon as it is known, so a game that hangs later still tells it.
-void Print(const char* what, const Rect& r) {
-    std::printf("%s %d %d %d %d\n", what, r.x, r.y, r.width, r.height);
-    std::fflush(stdout);
-}
-
-}  // namespace
+#include "shown_window.h"
 
 int main() {
     namespace fs = std::filesystem;
     const int giveUp = 1200;   // frames: 20 s at 60 a second
-    std::optional<Rect> start;
+    std::optional<ProbeRect> start;
     int ready = -1, clicked = -1, lines = 0;
     int saveX = 0, saveY = 0;
     const fs::path tables[] = {BossStatusPath, BossCollPath};
@@ -69,8 +38,8 @@ int main() {
             if (!start) return;
             SDL_Rect usable{};
             SDL_GetDisplayUsableBounds(SDL_GetWindowDisplayIndex(game), &usable);
-            Print("display", {usable.x, usable.y, usable.w, usable.h});
-            Print("start", *start);
+            PrintRect("display", {usable.x, usable.y, usable.w, usable.h});
+            PrintRect("start", *start);
             lines += 2;
             ready = frame;   // from here on: Enter, Down, Enter chooses "Edit Mode"
         }
@@ -79,12 +48,12 @@ int main() {
         if (t < 6) KitGlTest_SetKey(keys[t], t % 2 == 0);
         if (sceneState != SceneState::EditMode || fadeAlpha != 0) return;
         if (clicked < 0) {
-            std::optional<Rect> panel = ShownRect(static_cast<SDL_Window*>(KitGlTest_PanelWindowHandle(0)));
-            std::optional<Rect> shownGame = ShownRect(game);
+            std::optional<ProbeRect> panel = ShownRect(static_cast<SDL_Window*>(KitGlTest_PanelWindowHandle(0)));
+            std::optional<ProbeRect> shownGame = ShownRect(game);
             ImGuiWindow* editPanel = ImGui::FindWindowByName("Edit Mode");
             if (!panel || !shownGame || !editPanel) return;
-            Print("game", *shownGame);
-            Print("panel", *panel);
+            PrintRect("game", *shownGame);
+            PrintRect("panel", *panel);
             lines += 2;
             // "Save" is the panel's first item; a point of the panel shows
             // at that point - the window's view + the window's corner.
