@@ -10,8 +10,6 @@
 // backend; what a row needs is made before each try, outside the failure.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
-
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -21,6 +19,7 @@
 #include "effects.h"
 #include "effects_test.h"
 #include "kit.h"
+#include "kit_call_tries.h"
 #include "kit_font.h"
 #include "kit_internal.h"
 #include "kit_test.h"
@@ -39,89 +38,6 @@ const char* const kManyGlyphs = "ABCDEFGHIJKLMNOPQRSTUVWXYZ\nabcdefghijklmnopqrs
 constexpr int kEffectLimit = 8000;   // the game's
 
 FileHandle OpenEffectFile(const char* path) { return OpenReadFile(path, 0); }
-
-int OpenFileDescriptors() {
-    int count = 0;
-    if (DIR* dir = opendir("/proc/self/fd")) {
-        while (readdir(dir)) ++count;
-        closedir(dir);
-    }
-    return count;
-}
-
-struct Row {
-    const char* call;
-    std::function<void()> prepare;                  // before each try, outside the failure
-    std::function<long long()> run;                 // the call (or the few calls a frame makes)
-    std::function<bool(long long)> succeeded;
-    long long failure;                              // the failure value
-    std::function<void(long long)> release;         // what a run that succeeded made
-    std::function<void()> tidy;                     // what prepare made
-    std::function<std::string()> state = {};        // what a failed run must leave as it was
-    bool takesMemory = true;                        // false: the call allocates nothing, as it should
-    bool canFail = true;                            // false: it succeeds whatever fails inside
-};
-
-// The kit's live handles and the process's open file descriptors.
-std::string Holdings() {
-    KitHandleCounts c;
-    GetKitHandleCounts(&c);
-    return "models " + std::to_string(c.models) + ", bases " + std::to_string(c.modelBases) + ", images " +
-           std::to_string(c.images) + ", shaders " + std::to_string(c.shaders) + ", shadow maps " +
-           std::to_string(c.shadowMaps) + ", files " + std::to_string(c.files) + ", descriptors " +
-           std::to_string(OpenFileDescriptors());
-}
-
-std::string RowState(const Row& row) { return row.state ? row.state() : std::string(); }
-
-bool IsHandle(long long r) { return r >= 0; }
-bool IsZero(long long r) { return r == 0; }
-bool IsPositive(long long r) { return r > 0; }
-void Nothing(long long) {}
-
-constexpr size_t kLargeBlock = 4096;
-
-// One try of the row's call with allocations failing as `failing` says:
-// no exception may leave it; it succeeds, or returns its failure value and
-// says why on stderr and leaves the row's state as it was; the kit holds
-// what it held; and the call made again with memory to spare works.
-// Whether the call reached a failing allocation.
-template <typename Failing>
-bool Try(const Row& row, Failing failing, const std::string& what) {
-    if (row.prepare) row.prepare();
-    const std::string held = Holdings(), before = RowState(row);
-    long long result = 0;
-    bool threw = false, reached = false;
-    testing::internal::CaptureStderr();
-    {
-        const AllocationFailure failure(failing);
-        try {
-            result = row.run();
-        } catch (...) {
-            threw = true;
-        }
-        reached = failure.Failed() > 0;
-    }
-    const std::string said = testing::internal::GetCapturedStderr();
-
-    EXPECT_FALSE(threw) << "an exception left the call; failing: " << what;
-    if (row.succeeded(result)) {
-        row.release(result);
-    } else {
-        EXPECT_TRUE(row.canFail) << "it failed (" << result << "); failing: " << what;
-        EXPECT_EQ(result, row.failure) << "failing: " << what;
-        EXPECT_NE(said.find("failed: memory ran out"), std::string::npos)
-            << "it failed without a word; failing: " << what << "\n" << said;
-        EXPECT_EQ(RowState(row), before) << "it failed and left this behind; failing: " << what;
-    }
-    EXPECT_EQ(Holdings(), held) << "failing: " << what << (reached ? "" : " (not reached)");
-
-    const long long again = row.run();
-    EXPECT_TRUE(row.succeeded(again)) << "again with memory to spare: " << again << "; failing before: " << what;
-    if (row.succeeded(again)) row.release(again);
-    if (row.tidy) row.tidy();
-    return reached;
-}
 
 class OutOfMemory : public ::testing::Test {
 protected:
@@ -265,19 +181,7 @@ TEST_F(OutOfMemory, EveryAllocationOfAKitCallMayFail) {
          IsZero, -1, Nothing, endEffects, nullptr, /*takesMemory=*/false},
     };
 
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.call);
-        int64_t reached = 0;   // tries whose failing allocation the call reached
-        for (int64_t k = 0;; ++k) {
-            const bool reachedK = Try(row, AllocationFailure::AtCall{k}, "allocation " + std::to_string(k));
-            reached += reachedK ? 1 : 0;
-            if (!reachedK || HasFatalFailure()) break;
-        }
-        if (row.takesMemory) EXPECT_GT(reached, 0) << "the call took no memory: the row tests nothing";
-        else EXPECT_EQ(reached, 0) << "the call took memory";
-        // Memory that stays short: no block above a few kilobytes can be had.
-        Try(row, AllocationFailure::Above{kLargeBlock}, "every block above 4 KiB");
-    }
+    for (const Row& row : rows) TryEveryAllocation(row);
 }
 
 }  // namespace

@@ -39,6 +39,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "gl_internal.h"
 #include "kit_gl_test.h"
@@ -449,9 +450,13 @@ void BackendImGui_UpdatePanelWindows() {
         for (PanelWindow& p : g_glue.panels)
             if (p.id == w->ID && p.window) window = &p;
         if (!window) {
+            // What can throw comes before the OS window exists: once it does,
+            // nothing may come between it and the list that owns it.
             PanelWindow p;
             p.id = w->ID;
-            p.window = OpenPanelWindow(VisibleName(w->Name), placed);
+            const std::string title = VisibleName(w->Name);
+            g_glue.panels.reserve(g_glue.panels.size() + 1);
+            p.window = OpenPanelWindow(title, placed);
             if (!p.window) continue;
             p.placed = placed;
             g_glue.panels.push_back(std::move(p));
@@ -508,7 +513,7 @@ void GlImGui_RenderPanelWindows() {
 
 void GlImGui_DestroyWindows() {
     for (PanelWindow& p : g_glue.panels) DestroyPanel(p);
-    g_glue.panels.clear();
+    std::vector<PanelWindow>().swap(g_glue.panels);   // its memory too: a glue shut down holds nothing
 }
 
 // ---- Test hooks -------------------------------------------------------------------------
