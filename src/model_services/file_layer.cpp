@@ -59,6 +59,16 @@ FILE* OpenCp932(const char* path) {
     return std::fopen(KitConvertCp932ToUtf8(path).c_str(), "rb");
 }
 
+// How many of the content files lie under folder.
+int CountContent(const std::filesystem::path& folder, const char* const* content, int count) {
+    int found = 0;
+    for (int i = 0; i < count; ++i) {
+        std::error_code error;
+        if (content[i] && std::filesystem::is_regular_file(folder / KitConvertCp932ToUtf8(content[i]), error)) ++found;
+    }
+    return found;
+}
+
 }  // namespace
 
 std::string KitConvertCp932ToUtf8(const char* text) { return Convert(text, "UTF-8", "CP932"); }
@@ -107,20 +117,6 @@ int SeekReadFile(FileHandle file, long long offset) {
 int CloseReadFile(FileHandle file) { return g_files.Release(file - 1); }
 
 int KitFiles_Count() { return g_files.Count(); }
-
-namespace {
-
-// How many of the content files lie under folder.
-int CountContent(const std::filesystem::path& folder, const char* const* content, int count) {
-    int found = 0;
-    for (int i = 0; i < count; ++i) {
-        std::error_code error;
-        if (content[i] && std::filesystem::is_regular_file(folder / KitConvertCp932ToUtf8(content[i]), error)) ++found;
-    }
-    return found;
-}
-
-}  // namespace
 
 int FindDataFolderFrom(const char* const* content, int count, const std::string& programFolder) {
     namespace fs = std::filesystem;

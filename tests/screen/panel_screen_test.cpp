@@ -6,6 +6,7 @@
 #include "screen_fixture.h"
 
 #include "imgui_platform.h"
+#include "panel_hook.h"
 
 #include <SDL.h>
 
@@ -13,11 +14,6 @@
 #include <string>
 
 namespace {
-
-intptr_t HookToImGui(void* window, unsigned int message, uintptr_t wparam, intptr_t lparam) {
-    ImGui_ImplWin32_WndProcHandler(window, message, wparam, lparam);
-    return 0;
-}
 
 class PanelScreen : public ScreenTest {
 protected:

@@ -10,15 +10,11 @@
 #include <string>
 
 #include "imgui_platform.h"
+#include "panel_hook.h"
 #include "kit_call_tries.h"
 #include "screen_fixture.h"
 
 namespace {
-
-intptr_t HookToImGui(void* window, unsigned int message, uintptr_t wparam, intptr_t lparam) {
-    ImGui_ImplWin32_WndProcHandler(window, message, wparam, lparam);
-    return 0;
-}
 
 // The OS windows SDL has open. Window ids count up from 1, one a window
 // made; this program makes far fewer than the ids looked at.
