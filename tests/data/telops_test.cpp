@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "data/telops.h"
-#include "scratch_dir.h"
+#include "support/scratch_dir.h"
 
 namespace {
 

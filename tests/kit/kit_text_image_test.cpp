@@ -6,7 +6,6 @@
 #include <png.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -15,27 +14,23 @@
 #include "kit_font.h"
 #include "kit_internal.h"
 #include "kit_test.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
 const char* const kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 const char* const kDejaVuMono = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
 
-void WriteFile(const char* path, const std::string& bytes) {
-    FILE* f = std::fopen(path, "wb");
-    ASSERT_NE(f, nullptr);
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-}
-
-void WritePng(const char* path, int width, int height) {
+// Writes a filled picture and returns its path.
+std::string WritePng(const std::string& path, int width, int height) {
     std::vector<unsigned char> rgba(size_t(width) * size_t(height) * 4, 200);
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     image.width = png_uint_32(width);
     image.height = png_uint_32(height);
     image.format = PNG_FORMAT_RGBA;
-    ASSERT_TRUE(png_image_write_to_file(&image, path, 0, rgba.data(), 0, nullptr));
+    EXPECT_TRUE(png_image_write_to_file(&image, path.c_str(), 0, rgba.data(), 0, nullptr)) << path;
+    return path;
 }
 
 class KitRunning : public ::testing::Test {
@@ -45,11 +40,12 @@ protected:
         ASSERT_EQ(InitializeKit(), 0);
     }
     void TearDown() override { ShutdownKit(); }
+
+    ScratchDir files_;
 };
 
 TEST_F(KitRunning, ImagesKeepTheirSizeAndHandlesOnEveryBackend) {
-    WritePng("kit_test_logo.png", 37, 11);
-    ImageHandle logo = LoadImageFile("kit_test_logo.png", 0);
+    ImageHandle logo = LoadImageFile(WritePng(files_.File("logo.png"), 37, 11).c_str(), 0);
     ASSERT_GE(logo, 0);
     int w = 0, h = 0;
     EXPECT_EQ(GetImageSize(logo, &w, &h), 0);
@@ -64,10 +60,13 @@ TEST_F(KitRunning, ImagesKeepTheirSizeAndHandlesOnEveryBackend) {
 }
 
 TEST_F(KitRunning, UnreadableImagesGiveMinusOne) {
-    WriteFile("kit_test_not_an_image.png", "this is text, not a picture");
-    WriteFile("kit_test_truncated.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
-    for (const char* path : {"kit_test_no_such_image.png", "kit_test_not_an_image.png", "kit_test_truncated.png"}) {
-        EXPECT_EQ(LoadImageFile(path, 0), -1) << path;
+    const std::string paths[] = {
+        files_.File("no_such_image.png"),
+        files_.Write("not_an_image.png", "this is text, not a picture"),
+        files_.Write("truncated.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)),
+    };
+    for (const std::string& path : paths) {
+        EXPECT_EQ(LoadImageFile(path.c_str(), 0), -1) << path;
     }
     EXPECT_EQ(LoadImageFile(nullptr, 0), -1);
     EXPECT_EQ(GetImageSize(-1, nullptr, nullptr), -1);
@@ -77,10 +76,10 @@ TEST_F(KitRunning, UnreadableImagesGiveMinusOne) {
 // A model, image or font the game loads that cannot be read is named on
 // stderr, one line for the file; one that is read says nothing.
 TEST_F(KitRunning, AFileThatCannotBeReadIsNamedOnce) {
-    WriteFile("kit_test_not_a_model.mv1", "MV11 and then nothing a reader can take");
-    WriteFile("kit_test_not_an_image.png", "this is text, not a picture");
-    WriteFile("kit_test_not_a_font.ttf", "no glyphs here");
-    WritePng("kit_test_small.png", 2, 3);
+    files_.Write("not_a_model.mv1", "MV11 and then nothing a reader can take");
+    files_.Write("not_an_image.png", "this is text, not a picture");
+    files_.Write("not_a_font.ttf", "no glyphs here");
+    WritePng(files_.File("small.png"), 2, 3);
     const auto model = [](const char* path) {
         const ModelHandle m = LoadModelFile(path);
         if (m >= 0) ReleaseModel(m);
@@ -97,25 +96,25 @@ TEST_F(KitRunning, AFileThatCannotBeReadIsNamedOnce) {
         return faces > 0;
     };
     struct Case {
-        const char* path;
+        std::string path;
         std::function<bool(const char*)> load;
         bool read;
     };
     const Case cases[] = {
         {"data/model/Player/Player.mv1", model, true},
-        {"kit_test_no_such_model.mv1", model, false},
-        {"kit_test_not_a_model.mv1", model, false},
-        {"kit_test_small.png", image, true},
-        {"kit_test_no_such_image.png", image, false},
-        {"kit_test_not_an_image.png", image, false},
+        {files_.File("no_such_model.mv1"), model, false},
+        {files_.File("not_a_model.mv1"), model, false},
+        {files_.File("small.png"), image, true},
+        {files_.File("no_such_image.png"), image, false},
+        {files_.File("not_an_image.png"), image, false},
         {kDejaVuMono, font, true},
-        {"kit_test_no_such_font.ttf", font, false},
-        {"kit_test_not_a_font.ttf", font, false},
+        {files_.File("no_such_font.ttf"), font, false},
+        {files_.File("not_a_font.ttf"), font, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         testing::internal::CaptureStderr();
-        const bool read = c.load(c.path);
+        const bool read = c.load(c.path.c_str());
         const std::string said = testing::internal::GetCapturedStderr();
         EXPECT_EQ(read, c.read);
         if (c.read) {
@@ -128,8 +127,7 @@ TEST_F(KitRunning, AFileThatCannotBeReadIsNamedOnce) {
 }
 
 TEST_F(KitRunning, ShutdownReleasesEveryImage) {
-    WritePng("kit_test_small.png", 2, 3);
-    ImageHandle a = LoadImageFile("kit_test_small.png", 0);
+    ImageHandle a = LoadImageFile(WritePng(files_.File("small.png"), 2, 3).c_str(), 0);
     ASSERT_GE(a, 0);
     ShutdownKit();
     ASSERT_EQ(InitializeKit(), 0);
@@ -163,8 +161,9 @@ TEST_F(KitRunning, ImageCellsShowWhereATexelOrItsNeighbourHasAlpha) {
         image.width = png_uint_32(c.width);
         image.height = png_uint_32(c.height);
         image.format = PNG_FORMAT_RGBA;
-        ASSERT_TRUE(png_image_write_to_file(&image, "kit_test_cells.png", 0, rgba.data(), 0, nullptr));
-        ImageHandle handle = LoadImageFile("kit_test_cells.png", 0);
+        const std::string path = files_.File("cells.png");
+        ASSERT_TRUE(png_image_write_to_file(&image, path.c_str(), 0, rgba.data(), 0, nullptr));
+        ImageHandle handle = LoadImageFile(path.c_str(), 0);
         ASSERT_GE(handle, 0) << c.name;
         const KitImageCells* cells = KitImage_ShownCells(handle);
         ASSERT_NE(cells, nullptr) << c.name;
@@ -183,12 +182,13 @@ class Fonts : public ::testing::Test {
 protected:
     void SetUp() override { KitFont_UnregisterAll(); }
     void TearDown() override { KitFont_UnregisterAll(); }
+
+    ScratchDir files_;
 };
 
 TEST_F(Fonts, RegistrationCountsFacesAndRejectsWhatIsNotAFont) {
-    WriteFile("kit_test_not_a_font.ttf", "no glyphs here");
-    EXPECT_EQ(AddFontResourceA("kit_test_no_such_font.ttf"), 0);
-    EXPECT_EQ(AddFontResourceA("kit_test_not_a_font.ttf"), 0);
+    EXPECT_EQ(AddFontResourceA(files_.File("no_such_font.ttf").c_str()), 0);
+    EXPECT_EQ(AddFontResourceA(files_.Write("not_a_font.ttf", "no glyphs here").c_str()), 0);
     EXPECT_EQ(AddFontResourceA(nullptr), 0);
     EXPECT_EQ(AddFontResourceA(kDejaVuMono), 1);
 }

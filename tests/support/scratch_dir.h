@@ -1,5 +1,6 @@
 // scratch_dir.h - a fresh temporary folder per test, removed afterwards, so
-// file tests never touch the game's data/ folder or each other.
+// file tests never touch the game's data/ folder or each other, even when
+// ctest runs them side by side.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,7 +13,7 @@
 class ScratchDir {
 public:
     ScratchDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vorlix_data_XXXXXX").string();
+        std::string pattern = (std::filesystem::temp_directory_path() / "vorlix_scratch_XXXXXX").string();
         if (!mkdtemp(pattern.data())) ADD_FAILURE() << "cannot make a scratch folder under " << pattern;
         path_ = pattern;
     }
