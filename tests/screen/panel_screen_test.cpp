@@ -3,10 +3,7 @@
 // lies whole on the display, else moved onto the display; either way the
 // window shows the panel and a click on what it shows acts on it. A panel
 // inside the game window is drawn over the game's picture.
-#include "screen_fixture.h"
-
-#include "imgui_platform.h"
-#include "panel_hook.h"
+#include "panel_fixture.h"
 
 #include <SDL.h>
 
@@ -15,33 +12,14 @@
 
 namespace {
 
-class PanelScreen : public ScreenTest {
+class PanelScreen : public PanelScreenTest {
 protected:
-    void SetUp() override {
-        hook_ = HookToImGui;
-        ScreenTest::SetUp();
-        if (IsSkipped() || HasFatalFailure()) return;
-        // The game's own panel set-up.
-        ImGui::CreateContext();
-        ImGuiIO& io = ImGui::GetIO();
-        io.IniFilename = nullptr;   // tests leave no layout file behind
-        io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard | ImGuiConfigFlags_DockingEnable |
-                          ImGuiConfigFlags_ViewportsEnable;
+    // The game's own panel set-up.
+    void ConfigureImGui() override {
+        ImGui::GetIO().ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard | ImGuiConfigFlags_DockingEnable |
+                                      ImGuiConfigFlags_ViewportsEnable;
         ImGui::GetStyle().WindowRounding = 0.0f;
         ImGui::GetStyle().Colors[ImGuiCol_WindowBg].w = 1.0f;
-        ASSERT_TRUE(ImGui_ImplWin32_Init(GetWindowHandle()));
-        void* context = GetD3D11DeviceContext();
-        ASSERT_TRUE(ImGui_ImplDX11_Init(GetD3D11Device(), context));
-        imgui_ = true;
-    }
-
-    void TearDown() override {
-        if (imgui_) {
-            ImGui_ImplDX11_Shutdown();
-            ImGui_ImplWin32_Shutdown();
-            ImGui::DestroyContext();
-        }
-        ScreenTest::TearDown();
     }
 
     // One frame of the game's loop with one panel at (dx, dy) from the game
@@ -80,7 +58,6 @@ protected:
         return pressed;
     }
 
-    bool imgui_ = false;
     std::string panelName_ = "Edit Mode";   // a new name is a panel ImGui has not seen
 };
 

@@ -9,10 +9,8 @@
 
 #include <string>
 
-#include "imgui_platform.h"
-#include "panel_hook.h"
 #include "kit_call_tries.h"
-#include "screen_fixture.h"
+#include "panel_fixture.h"
 
 namespace {
 
@@ -47,31 +45,14 @@ long long PanelFrames(int frames, const char* panel) {
     return KitGlTest_PanelWindowCount();
 }
 
-class PanelWindowOutOfMemory : public ScreenTest {
+class PanelWindowOutOfMemory : public PanelScreenTest {
 protected:
     void SetUp() override {
-        hook_ = HookToImGui;
-        ScreenTest::SetUp();
+        PanelScreenTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        ImGui::CreateContext();
-        ImGui::GetIO().IniFilename = nullptr;
-        ASSERT_TRUE(ImGui_ImplWin32_Init(GetWindowHandle()));
-        ASSERT_TRUE(ImGui_ImplDX11_Init(GetD3D11Device(), GetD3D11DeviceContext()));
-        imgui_ = true;
         // The renderer makes its GL objects in its first frame, outside any failure.
         PanelFrames(1, nullptr);
     }
-
-    void TearDown() override {
-        if (imgui_) {
-            ImGui_ImplDX11_Shutdown();
-            ImGui_ImplWin32_Shutdown();
-            ImGui::DestroyContext();
-        }
-        ScreenTest::TearDown();
-    }
-
-    bool imgui_ = false;
 };
 
 TEST_F(PanelWindowOutOfMemory, APanelWindowThatFailsToOpenLeavesNoWindowBehind) {
