@@ -4,27 +4,39 @@
 // Dear ImGui 1.86 has one display, no multi-viewport. The glue makes that one
 // display cover the desktop, so ImGui coordinates are desktop coordinates:
 // - each of the kit's windows shows the ImGui plane from a view origin: the
-//   main window from its own desktop corner, so the panels inside it appear
-//   where they lie and the rest is clipped;
-// - UpdatePlatformWindows opens a borderless OS window for each panel that
-//   does not fit inside the main window (and closes it when the panel goes).
-//   It lies over the panel's rectangle where that is whole on the main
-//   window's display, else it is moved onto that display (PlacePanelWindow)
-//   and still shows the panel from the panel's own corner;
-// - rendering and input both go through the view origin: a window renders the
-//   draw data with it, and a pointer event on a window becomes the ImGui
-//   point view origin + the event's point, so a click acts on what is shown
-//   under it wherever the window was moved;
-// - while a button is held, the shift between the desktop and the ImGui plane
-//   (view origin - desktop corner) of the window the press began in stays as
-//   it was at the press, and every pointer event maps through it. A view that
-//   followed the panel being dragged would map each motion through a view the
-//   last one had already moved, and the panel would run away from the
-//   pointer. The panel being dragged keeps that shift in its own window, so
-//   it follows the pointer one to one and shows under the pointer what the
-//   pointer maps to; dragged past the display's edge its window is cut there
-//   (PlaceDraggedPanelWindow) and the panel slides off it, as off the screen.
-//   At the release the usual placement returns;
+//   main window from its own desktop corner, a panel window from the point
+//   that lies at its corner;
+// - a panel gets an OS window of its own (a borderless window above the game
+//   window) unless it lies inside the main window with no other panel's
+//   window over it: merged into the main window it would be hidden there.
+//   Each window draws only the panels it hosts, with the popups and tooltips
+//   that lie on them, never pieces of another;
+// - a panel's window lies over the panel where that is whole on the main
+//   window's display. Otherwise it is moved onto the display
+//   (PlacePanelWindow), and the panel is moved there in ImGui as well, so
+//   the window shows it from its own corner and every later press, drag and
+//   release maps one to one. Only a panel the game places itself every frame
+//   (the Edit Mode panel, beside the game window) stays where the game puts
+//   it and is shown through the shift; the glue notices it when the panel is
+//   back at the game's place the frame after the glue moved it;
+// - a panel the user holds (drags, resizes, or works an item of) is not moved
+//   by the glue: it follows the pointer, its window kept above the others and
+//   cut to the part on the display (PlaceDraggedPanelWindow), so it slides
+//   off the display's edge as a window going off the screen does. Dropped
+//   partly off the display, it is moved whole onto it;
+// - a pointer event on a window becomes the ImGui point view origin + the
+//   event's point. While a button is held, the shift between the desktop and
+//   the ImGui plane (view origin - desktop corner) of the window the press
+//   began in stays as it was at the press, and the window keeps its OS
+//   window until the release (the display server sends it the pointer
+//   meanwhile). An event in a window's own terms is no use once that window
+//   moves with the pointer: one made before a move but read after maps
+//   through the wrong corner, and SDL drops the motion that leaves the pointer
+//   where it was in the window. So once a panel's window moves while a button
+//   is held, the glue takes the pointer's desktop position from the display
+//   server's own pointer events (X11's root coordinates, which every motion
+//   carries whatever the window does, for relative and absolute moves alike)
+//   until the release. Nothing is asked of the display server per frame;
 // - RenderPlatformWindowsDefault has the draw data rendered into each panel
 //   window once the main window's frame is shown. One GL context serves all.
 #include "imgui_platform.h"   // the docking and viewport flags on Dear ImGui 1.86
@@ -44,6 +56,9 @@
 #include "gl_internal.h"
 #include "kit_gl_test.h"
 
+#include <SDL_syswm.h>   // the display server's side of a panel window (X11); last: Xlib's macros meet nothing after it
+#include <X11/Xutil.h>    // the window manager hints
+
 namespace {
 
 struct Rect {
@@ -51,32 +66,59 @@ struct Rect {
     bool Contains(const Rect& r) const {
         return r.x >= x && r.y >= y && r.x + r.width <= x + width && r.y + r.height <= y + height;
     }
+    bool Overlaps(const Rect& r) const {
+        return r.x < x + width && x < r.x + r.width && r.y < y + height && y < r.y + r.height;
+    }
 };
 
 struct PanelWindow {
-    ImGuiID id = 0;
+    ImGuiID id = 0;                 // the ImGui window it hosts
     SDL_Window* window = nullptr;
-    Rect placed;                 // the OS window's desktop rectangle, as asked of the display server
-    int viewX = 0, viewY = 0;    // the ImGui point shown at its top-left corner: the panel's own corner
+    Rect placed;                    // the OS window's desktop rectangle, as asked of the display server
+    int viewX = 0, viewY = 0;       // the ImGui point at its top-left corner, for the pointer from now on
+    int drawX = 0, drawY = 0;       // the ImGui point at its top-left corner in this frame's draw data
+    std::vector<ImDrawList*> lists; // this frame's lists of what it hosts
     bool used = false;
+    bool pinned = false;            // the game places this panel every frame (see the top of the file)
+    bool movedInImGui = false;      // the glue moved the panel in ImGui last frame, from (fromX, fromY)
+    int fromX = 0, fromY = 0;
+    bool onTop = false;             // kept above the other windows while the user holds the panel
     std::string capturePath;
+};
+
+// One of ImGui's top-level windows in this frame, and where it shows.
+struct Shown {
+    ImGuiWindow* window = nullptr;
+    Rect rect;                   // on the ImGui plane
+    bool belongs = false;        // a popup or tooltip: shown in the window of the panel it lies on
+    bool held = false;           // the user holds it: the glue does not move it
+    int host = -1;               // the Shown whose OS window draws it; -1: the main window
+    // With an OS window of its own (host is itself):
+    bool pinned = false;
+    Rect placed;
+    int viewX = 0, viewY = 0, drawX = 0, drawY = 0;
+    bool moveInImGui = false;    // moved in ImGui to the placed corner for the next frame
+    std::vector<ImDrawList*> lists;
 };
 
 struct Glue {
     bool platform = false, renderer = false;
     Uint64 lastCounter = 0;
     bool mouseValid = false;
-    ImVec2 mouse{-FLT_MAX, -FLT_MAX};    // desktop position of the pointer
+    ImVec2 mouse{-FLT_MAX, -FLT_MAX};    // the pointer on the ImGui plane
     bool held[3] = {}, pressed[3] = {};  // pressed: went down since the last frame (a quick click still counts)
     // While a button is held: the press was on one of the kit's windows, and
     // that window's view origin - desktop corner at the press.
     bool shiftFrozen = false;
     int shiftX = 0, shiftY = 0;
-    bool serverPointer = false;   // the display server tells where the pointer is on the desktop (X11)
+    Uint32 pressWindow = 0;       // the SDL window the press began in, while a button is held
     float wheelX = 0, wheelY = 0;
     SDL_Cursor* cursors[ImGuiMouseCursor_COUNT] = {};
     char* clipboard = nullptr;
     std::vector<PanelWindow> panels;
+    std::vector<Shown> shown;              // this frame's plan, made once its draw data is there
+    int planFrame = -1;                    // the ImGui frame that plan belongs to
+    std::vector<ImDrawList*> mainLists;    // this frame's lists the main window draws
     bool panelsPending = false;   // RenderPlatformWindowsDefault ran for this frame
 };
 Glue g_glue;
@@ -106,15 +148,25 @@ Rect MainRect() {
     return r;
 }
 
+PanelWindow* PanelById(ImGuiID id) {
+    for (PanelWindow& p : g_glue.panels)
+        if (p.id == id && p.window) return &p;
+    return nullptr;
+}
+
+PanelWindow* PanelByWindowId(Uint32 windowId) {
+    for (PanelWindow& p : g_glue.panels)
+        if (p.window && SDL_GetWindowID(p.window) == windowId) return &p;
+    return nullptr;
+}
+
 // The ImGui point that one of the kit's windows shows at its top-left corner:
 // a panel window's view origin, else (the main window) its desktop corner.
 bool ViewOriginById(Uint32 windowId, int* x, int* y) {
-    for (const PanelWindow& p : g_glue.panels) {
-        if (p.window && SDL_GetWindowID(p.window) == windowId) {
-            *x = p.viewX;
-            *y = p.viewY;
-            return true;
-        }
+    if (const PanelWindow* p = PanelByWindowId(windowId)) {
+        *x = p->viewX;
+        *y = p->viewY;
+        return true;
     }
     return GlWindowOriginById(windowId, x, y);
 }
@@ -137,19 +189,54 @@ void TrackPointer(Uint32 windowId, int x, int y) {
     g_glue.mouseValid = true;
 }
 
-// A motion event comes in its window's terms, and the window the press began
-// in may be the one being dragged: an event made before a move of it but
-// read after maps through the wrong corner, and SDL drops the motion that
-// leaves the pointer where it was in a window that moved along with it. So
-// while the display server holds a button down, it is asked once a frame
-// where the pointer is. A press it does not know of (a test's queued event)
-// keeps to the events.
-void TrackHeldPointer() {
-    if (!g_glue.shiftFrozen || !g_glue.serverPointer) return;
-    int x = 0, y = 0;
-    if ((SDL_GetGlobalMouseState(&x, &y) & (SDL_BUTTON_LMASK | SDL_BUTTON_MMASK | SDL_BUTTON_RMASK)) == 0) return;
-    g_glue.mouse = ImVec2(float(x + g_glue.shiftX), float(y + g_glue.shiftY));
+// The display server's side of an SDL window, where that is X11.
+bool X11WindowOf(SDL_Window* window, Display** display, Window* x11Window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+    *display = info.info.x11.display;
+    *x11Window = info.info.x11.window;
+    return true;
+}
+
+// A panel window takes no keyboard focus from the window manager: the game
+// window keeps it, and with it SDL's capture of the pointer while a button
+// is held, which SDL gives the window that has the keyboard. Every pointer
+// event of a press, on a panel or not, then arrives in the terms of the game
+// window, which does not move, whatever moves with the pointer.
+void RefuseKeyboardFocus(SDL_Window* window) {
+    Display* display = nullptr;
+    Window x11Window = 0;
+    if (!X11WindowOf(window, &display, &x11Window)) return;
+    XWMHints* hints = XGetWMHints(display, x11Window);
+    XWMHints none{};
+    XWMHints& set = hints ? *hints : none;
+    set.flags |= InputHint;
+    set.input = False;
+    XSetWMHints(display, x11Window, &set);
+    if (hints) XFree(hints);
+}
+
+// A window moved under a pointer that stands still gets no event, and SDL
+// would take a later motion that lands on the point it last reported in that
+// window for no motion at all. So the display server is asked where the
+// pointer is (a round trip, only when a window moved under it), and SDL
+// measures its next motion from there.
+void FindPointerInMovedWindow(SDL_Window* window, int viewX, int viewY) {
+    Display* display = nullptr;
+    Window x11Window = 0, root = 0, child = 0;
+    int x = 0, y = 0, inX = 0, inY = 0;
+    unsigned int buttons = 0;
+    if (X11WindowOf(window, &display, &x11Window)) {
+        if (!XQueryPointer(display, DefaultRootWindow(display), &root, &child, &x, &y, &inX, &inY, &buttons)) return;
+    } else {
+        SDL_GetGlobalMouseState(&x, &y);
+    }
+    int cornerX = 0, cornerY = 0;
+    SDL_GetWindowPosition(window, &cornerX, &cornerY);
+    g_glue.mouse = ImVec2(float(viewX + x - cornerX), float(viewY + y - cornerY));
     g_glue.mouseValid = true;
+    SDL_WarpMouseInWindow(window, x - cornerX, y - cornerY);   // where it is: the pointer does not move
 }
 
 void FreezeShift(Uint32 windowId) {
@@ -184,10 +271,10 @@ Rect PlacePanelWindow(const Rect& panel, const Rect& area) {
     return placed;
 }
 
-// Where the OS window of a panel being dragged goes: over the part of the
-// panel that shows on the display area, so that the panel slides off the
-// display's edge as a window going off the screen does; moved onto the area
-// as above when no part of it is there.
+// Where the OS window of a panel being held goes: over the part of the panel
+// that shows on the display area, so that the panel slides off the display's
+// edge as a window going off the screen does; moved onto the area as above
+// when no part of it is there.
 Rect PlaceDraggedPanelWindow(const Rect& shown, const Rect& area) {
     const int left = std::max(shown.x, area.x), top = std::max(shown.y, area.y);
     const int right = std::min(shown.x + shown.width, area.x + area.width);
@@ -196,14 +283,22 @@ Rect PlaceDraggedPanelWindow(const Rect& shown, const Rect& area) {
     return Rect{left, top, right - left, bottom - top};
 }
 
-// Renders the frame's panels into a window of w x h pixels that shows the
-// ImGui plane from (viewX, viewY): ImGui's renderer takes DisplayPos as the
-// window's top-left corner.
-void RenderAt(ImDrawData* data, SDL_Window* window, int viewX, int viewY, int w, int h) {
-    if (!data || !data->Valid || w <= 0 || h <= 0) return;
+// Renders the given lists of the frame's draw data into a window of w x h
+// pixels that shows the ImGui plane from (viewX, viewY): ImGui's renderer
+// takes DisplayPos as the window's top-left corner.
+void RenderAt(const ImDrawData* data, std::vector<ImDrawList*>& lists, SDL_Window* window, int viewX, int viewY, int w,
+              int h) {
+    if (!data || !data->Valid || lists.empty() || w <= 0 || h <= 0) return;
     int fw = 0, fh = 0;
     SDL_GL_GetDrawableSize(window, &fw, &fh);
     ImDrawData view = *data;
+    view.CmdLists = lists.data();
+    view.CmdListsCount = int(lists.size());
+    view.TotalVtxCount = view.TotalIdxCount = 0;
+    for (const ImDrawList* list : lists) {
+        view.TotalVtxCount += list->VtxBuffer.Size;
+        view.TotalIdxCount += list->IdxBuffer.Size;
+    }
     view.DisplayPos = ImVec2(float(viewX), float(viewY));
     view.DisplaySize = ImVec2(float(w), float(h));
     view.FramebufferScale = ImVec2(float(fw) / float(w), float(fh) / float(h));
@@ -220,6 +315,8 @@ std::string VisibleName(const char* name) {
     const char* end = std::strstr(name, "##");
     return end ? std::string(name, end) : std::string(name);
 }
+
+void PlanFrame();   // with the panel windows below
 
 }  // namespace
 
@@ -257,9 +354,7 @@ bool BackendImGui_InitPlatform(void* window) {
     g_glue.lastCounter = SDL_GetPerformanceCounter();
     g_glue.mouseValid = false;
     g_glue.shiftFrozen = false;
-    // Elsewhere SDL answers a global query with the point in a window.
-    const char* driver = SDL_GetCurrentVideoDriver();
-    g_glue.serverPointer = driver && std::strcmp(driver, "x11") == 0;
+    g_glue.pressWindow = 0;
     g_glue.platform = true;
     return true;
 }
@@ -301,7 +396,6 @@ void BackendImGui_NewPlatformFrame() {
     io.DeltaTime = dt > 0.0 ? float(dt) : 1.0f / 60.0f;
     g_glue.lastCounter = now;
 
-    TrackHeldPointer();
     io.MousePos = g_glue.mouseValid ? g_glue.mouse : ImVec2(-FLT_MAX, -FLT_MAX);
     for (int i = 0; i < 3; ++i) {
         io.MouseDown[i] = g_glue.held[i] || g_glue.pressed[i];
@@ -338,8 +432,14 @@ void BackendImGui_HandleMessage(unsigned int message, intptr_t lparam) {
         const bool wasHeld = AnyButtonHeld();
         g_glue.held[i] = e.type == SDL_MOUSEBUTTONDOWN;
         if (g_glue.held[i]) g_glue.pressed[i] = true;
-        if (!wasHeld && AnyButtonHeld()) FreezeShift(e.button.windowID);
-        if (!AnyButtonHeld()) g_glue.shiftFrozen = false;
+        if (!wasHeld && AnyButtonHeld()) {
+            FreezeShift(e.button.windowID);
+            g_glue.pressWindow = e.button.windowID;
+        }
+        if (!AnyButtonHeld()) {
+            g_glue.shiftFrozen = false;
+            g_glue.pressWindow = 0;
+        }
         break;
     }
     case SDL_TEXTINPUT: io.AddInputCharactersUTF8(e.text.text); break;
@@ -362,7 +462,13 @@ void BackendImGui_HandleMessage(unsigned int message, intptr_t lparam) {
             // it enters one of the kit's windows again.
             if (!AnyButtonHeld()) g_glue.mouseValid = false;
             break;
-        case SDL_WINDOWEVENT_FOCUS_GAINED: io.AddFocusEvent(true); break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            // A window manager that does not ask (or none at all: SDL then
+            // focuses every window it shows) may still give a panel the
+            // keyboard; the game window takes it back.
+            if (PanelByWindowId(e.window.windowID) && !AnyButtonHeld()) SDL_SetWindowInputFocus(GlWindow().window);
+            io.AddFocusEvent(true);
+            break;
         case SDL_WINDOWEVENT_FOCUS_LOST: io.AddFocusEvent(false); break;
         default: break;
         }
@@ -393,11 +499,152 @@ void BackendImGui_RenderDrawData(ImDrawData* drawData) {
     const GlWindowState& win = GlWindow();
     if (!g_glue.renderer || !win.window) return;
     Gl2D_Flush();   // the kit's batched 2D drawing lies under the panels
+    PlanFrame();    // this frame's: its draw data is made
     Rect main = MainRect();
-    RenderAt(drawData, win.window, main.x, main.y, main.width, main.height);
+    RenderAt(drawData, g_glue.mainLists, win.window, main.x, main.y, main.width, main.height);
 }
 
 // ---- Panel windows ------------------------------------------------------------------------
+
+namespace {
+
+// Whether the user holds this top-level window: drags or resizes it, or works
+// one of its items. The glue then leaves its place to ImGui.
+bool IsHeld(const ImGuiContext& g, const ImGuiWindow* w) {
+    if (!AnyButtonHeld()) return false;
+    return (g.MovingWindow && g.MovingWindow->RootWindow == w) ||
+           (g.ActiveIdWindow && g.ActiveIdWindow->RootWindow == w);
+}
+
+// Where a top-level window with an OS window of its own shows (see the top of
+// the file).
+void PlaceOwn(Shown& s, const std::optional<Rect>& area) {
+    const Rect& r = s.rect;
+    if (PanelWindow* p = PanelById(s.window->ID); p && p->movedInImGui) {
+        // Back at its old place the frame after the glue moved it: the game
+        // puts it there every frame.
+        if (r.x == p->fromX && r.y == p->fromY) p->pinned = true;
+        p->movedInImGui = false;
+    }
+    const PanelWindow* p = PanelById(s.window->ID);
+    s.pinned = s.belongs || (p && p->pinned);
+    if (s.pinned) {
+        s.placed = area ? PlacePanelWindow(r, *area) : r;
+        s.viewX = s.drawX = r.x;
+        s.viewY = s.drawY = r.y;
+    } else if (s.held) {
+        s.placed = area ? PlaceDraggedPanelWindow(r, *area) : r;
+        s.viewX = s.drawX = s.placed.x;
+        s.viewY = s.drawY = s.placed.y;
+    } else {
+        s.placed = area ? PlacePanelWindow(r, *area) : r;
+        s.drawX = r.x;
+        s.drawY = r.y;
+        s.viewX = s.placed.x;
+        s.viewY = s.placed.y;
+        s.moveInImGui = s.placed.x != r.x || s.placed.y != r.y;
+    }
+}
+
+bool UnderAPanelWindow(const Rect& r) {
+    for (const Shown& s : g_glue.shown)
+        if (s.host == &s - g_glue.shown.data() && s.placed.Overlaps(r)) return true;
+    return false;
+}
+
+// The window that shows a popup or tooltip: the window of the panel that
+// opened it (a popup), else the frontmost panel window it lies on, else the
+// main window where no panel window lies over it; -2: one of its own.
+int HostOfBelonging(const Shown& s, const Rect& main) {
+    const std::vector<Shown>& shown = g_glue.shown;
+    auto shows = [&](const Shown& host) {
+        return Rect{host.drawX, host.drawY, host.placed.width, host.placed.height}.Contains(s.rect);
+    };
+    for (size_t i = 0; i < shown.size(); ++i)
+        if (shown[i].window == s.window->RootWindowPopupTree && shown[i].host == int(i) && shows(shown[i]))
+            return int(i);
+    for (size_t i = shown.size(); i-- > 0;)
+        if (shown[i].host == int(i) && !shown[i].belongs && shows(shown[i])) return int(i);
+    return main.Contains(s.rect) && !UnderAPanelWindow(s.rect) ? -1 : -2;
+}
+
+// Decides, once this frame's draw data is there, which of the kit's windows
+// draws each top-level window and where each OS window goes; then hands each
+// window the draw lists of what it hosts.
+void PlanFrame() {
+    std::vector<Shown>& shown = g_glue.shown;
+    shown.clear();
+    g_glue.mainLists.clear();
+    g_glue.planFrame = ImGui::GetFrameCount();
+    ImGuiContext* g = ImGui::GetCurrentContext();
+    if (!g || !GlWindow().window) return;
+    const Rect main = MainRect();
+    for (ImGuiWindow* w : g->Windows) {
+        if (!w->Active || w->Hidden || (w->Flags & ImGuiWindowFlags_ChildWindow)) continue;
+        Shown s;
+        s.window = w;
+        s.rect.x = int(std::floor(w->Pos.x));
+        s.rect.y = int(std::floor(w->Pos.y));
+        s.rect.width = int(std::ceil(w->Pos.x + w->Size.x)) - s.rect.x;
+        s.rect.height = int(std::ceil(w->Pos.y + w->Size.y)) - s.rect.y;
+        if (s.rect.width <= 0 || s.rect.height <= 0) continue;
+        s.belongs = (w->Flags & (ImGuiWindowFlags_Popup | ImGuiWindowFlags_Tooltip)) != 0;
+        s.held = IsHeld(*g, w);
+        shown.push_back(s);
+    }
+
+    std::optional<Rect> area;   // asked of the display server once a window needs an OS window
+    bool areaAsked = false;
+    auto giveOwnWindow = [&](size_t i) {
+        if (!areaAsked) area = MainDisplayArea();
+        areaAsked = true;
+        shown[i].host = int(i);
+        PlaceOwn(shown[i], area);
+    };
+    // A panel outside the main window has an OS window; so has the panel
+    // whose window the press began in, until the release: the display server
+    // sends that window the pointer meanwhile.
+    const PanelWindow* pressed = g_glue.pressWindow ? PanelByWindowId(g_glue.pressWindow) : nullptr;
+    for (size_t i = 0; i < shown.size(); ++i)
+        if (!shown[i].belongs && (!main.Contains(shown[i].rect) || (pressed && pressed->id == shown[i].window->ID)))
+            giveOwnWindow(i);
+    // Merged into the main window, a panel under another panel's window would
+    // be hidden: it keeps a window of its own until it overlaps none (which
+    // may put yet another under its own).
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (size_t i = 0; i < shown.size(); ++i) {
+            if (shown[i].belongs || shown[i].host >= 0 || !UnderAPanelWindow(shown[i].rect)) continue;
+            giveOwnWindow(i);
+            changed = true;
+        }
+    }
+    for (size_t i = 0; i < shown.size(); ++i) {
+        if (!shown[i].belongs) continue;
+        const int host = HostOfBelonging(shown[i], main);
+        if (host == -2)
+            giveOwnWindow(i);
+        else
+            shown[i].host = host;
+    }
+
+    // Every draw list goes to the window that hosts its top-level window;
+    // the lists of no window (the display's fore- and background) go to all.
+    ImDrawData* data = ImGui::GetDrawData();
+    if (!data || !data->Valid) return;
+    for (int l = 0; l < data->CmdListsCount; ++l) {
+        ImDrawList* list = data->CmdLists[l];
+        const ImGuiWindow* root = nullptr;
+        for (const ImGuiWindow* w : g->Windows)
+            if (w->DrawList == list) root = w->RootWindow;
+        int host = -3;
+        for (const Shown& s : shown)
+            if (s.window == root) host = s.host;
+        if (host == -1 || host == -3) g_glue.mainLists.push_back(list);
+        for (size_t i = 0; i < shown.size(); ++i)
+            if (shown[i].host == int(i) && (host == int(i) || host == -3)) shown[i].lists.push_back(list);
+    }
+}
 
 // A panel window is a transient of the game window for the window manager,
 // so it stays above it: a moved one lies over the game window's right part.
@@ -407,69 +654,69 @@ SDL_Window* OpenPanelWindow(const std::string& title, const Rect& r) {
                                               SDL_WINDOW_HIDDEN);
     if (!window) return nullptr;
     SDL_SetWindowModalFor(window, GlWindow().window);
+    RefuseKeyboardFocus(window);
     SDL_ShowWindow(window);
     return window;
 }
 
+// The OS window of one planned top-level window: opened, moved and sized to
+// the plan; nullptr when none can be opened.
+PanelWindow* ApplyPlan(Shown& s) {
+    PanelWindow* window = PanelById(s.window->ID);
+    if (!window) {
+        // What can throw comes before the OS window exists: once it does,
+        // nothing may come between it and the list that owns it.
+        PanelWindow p;
+        p.id = s.window->ID;
+        const std::string title = VisibleName(s.window->Name);
+        g_glue.panels.reserve(g_glue.panels.size() + 1);
+        p.window = OpenPanelWindow(title, s.placed);
+        if (!p.window) return nullptr;
+        p.placed = s.placed;
+        g_glue.panels.push_back(std::move(p));
+        window = &g_glue.panels.back();
+    }
+    const bool moved = window->placed.x != s.placed.x || window->placed.y != s.placed.y;
+    if (moved) SDL_SetWindowPosition(window->window, s.placed.x, s.placed.y);
+    if (window->placed.width != s.placed.width || window->placed.height != s.placed.height)
+        SDL_SetWindowSize(window->window, s.placed.width, s.placed.height);
+    window->placed = s.placed;
+    window->viewX = s.viewX;
+    window->viewY = s.viewY;
+    // While a button is held the pointer is the game window's (see
+    // RefuseKeyboardFocus): a panel moving then takes nothing from it.
+    if (moved && !AnyButtonHeld() && SDL_GetMouseFocus() == window->window)
+        FindPointerInMovedWindow(window->window, window->viewX, window->viewY);
+    window->drawX = s.drawX;
+    window->drawY = s.drawY;
+    window->lists.swap(s.lists);
+    window->pinned = s.pinned;
+    if (s.held != window->onTop) {
+        SDL_SetWindowAlwaysOnTop(window->window, s.held ? SDL_TRUE : SDL_FALSE);
+        window->onTop = s.held;
+    }
+    return window;
+}
+
+}  // namespace
+
 void BackendImGui_UpdatePanelWindows() {
-    ImGuiContext* g = ImGui::GetCurrentContext();
-    const GlWindowState& win = GlWindow();
-    if (!g || !win.window) return;
-    const Rect main = MainRect();
-    std::optional<Rect> area;   // asked of the display server once a panel needs a window
-    bool areaAsked = false;
-    // The panel being dragged keeps the shift frozen at the press, so that
-    // what shows under the pointer is what the pointer maps to.
-    const ImGuiWindow* dragged = g->MovingWindow && g_glue.shiftFrozen ? g->MovingWindow->RootWindow : nullptr;
+    if (!ImGui::GetCurrentContext() || !GlWindow().window) return;
+    if (g_glue.planFrame != ImGui::GetFrameCount()) PlanFrame();
     for (PanelWindow& p : g_glue.panels) p.used = false;
-    for (ImGuiWindow* w : g->Windows) {
-        if (!w->Active || w->Hidden || (w->Flags & ImGuiWindowFlags_ChildWindow)) continue;
-        Rect panel;
-        panel.x = int(std::floor(w->Pos.x));
-        panel.y = int(std::floor(w->Pos.y));
-        panel.width = int(std::ceil(w->Pos.x + w->Size.x)) - panel.x;
-        panel.height = int(std::ceil(w->Pos.y + w->Size.y)) - panel.y;
-        if (panel.width <= 0 || panel.height <= 0 || main.Contains(panel)) continue;
-        // A popup or tooltip that lies on a panel window shows in that window.
-        bool covered = false;
-        for (const PanelWindow& p : g_glue.panels)
-            if (p.used && Rect{p.viewX, p.viewY, p.placed.width, p.placed.height}.Contains(panel)) covered = true;
-        if (covered) continue;
-        if (!areaAsked) area = MainDisplayArea();
-        areaAsked = true;
-        Rect placed = panel;
-        if (w == dragged) {
-            // Where the panel shows through the frozen shift.
-            placed.x -= g_glue.shiftX;
-            placed.y -= g_glue.shiftY;
-            if (area) placed = PlaceDraggedPanelWindow(placed, *area);
-        } else if (area) {
-            placed = PlacePanelWindow(panel, *area);
-        }
-        PanelWindow* window = nullptr;
-        for (PanelWindow& p : g_glue.panels)
-            if (p.id == w->ID && p.window) window = &p;
-        if (!window) {
-            // What can throw comes before the OS window exists: once it does,
-            // nothing may come between it and the list that owns it.
-            PanelWindow p;
-            p.id = w->ID;
-            const std::string title = VisibleName(w->Name);
-            g_glue.panels.reserve(g_glue.panels.size() + 1);
-            p.window = OpenPanelWindow(title, placed);
-            if (!p.window) continue;
-            p.placed = placed;
-            g_glue.panels.push_back(std::move(p));
-            window = &g_glue.panels.back();
-        }
-        if (window->placed.x != placed.x || window->placed.y != placed.y)
-            SDL_SetWindowPosition(window->window, placed.x, placed.y);
-        if (window->placed.width != placed.width || window->placed.height != placed.height)
-            SDL_SetWindowSize(window->window, placed.width, placed.height);
-        window->placed = placed;
-        window->viewX = w == dragged ? placed.x + g_glue.shiftX : panel.x;
-        window->viewY = w == dragged ? placed.y + g_glue.shiftY : panel.y;
+    for (size_t i = 0; i < g_glue.shown.size(); ++i) {
+        Shown& s = g_glue.shown[i];
+        if (s.host != int(i)) continue;
+        PanelWindow* window = ApplyPlan(s);
+        if (!window) continue;
         window->used = true;
+        if (s.moveInImGui) {
+            // Held by ImGui where it is shown from the next frame on.
+            ImGui::SetWindowPos(s.window, ImVec2(float(s.placed.x), float(s.placed.y)));
+            window->movedInImGui = true;
+            window->fromX = s.rect.x;
+            window->fromY = s.rect.y;
+        }
     }
     for (PanelWindow& p : g_glue.panels)
         if (!p.used) DestroyPanel(p);
@@ -499,7 +746,7 @@ void GlImGui_RenderPanelWindows() {
         glDisable(GL_SCISSOR_TEST);
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT);
-        RenderAt(data, p.window, p.viewX, p.viewY, p.placed.width, p.placed.height);
+        RenderAt(data, p.lists, p.window, p.drawX, p.drawY, p.placed.width, p.placed.height);
         if (!p.capturePath.empty()) {
             GlCaptureBackBuffer(fw, fh, p.capturePath);
             p.capturePath.clear();
@@ -514,6 +761,9 @@ void GlImGui_RenderPanelWindows() {
 void GlImGui_DestroyWindows() {
     for (PanelWindow& p : g_glue.panels) DestroyPanel(p);
     std::vector<PanelWindow>().swap(g_glue.panels);   // its memory too: a glue shut down holds nothing
+    std::vector<Shown>().swap(g_glue.shown);
+    std::vector<ImDrawList*>().swap(g_glue.mainLists);
+    g_glue.planFrame = -1;
 }
 
 // ---- Test hooks -------------------------------------------------------------------------
