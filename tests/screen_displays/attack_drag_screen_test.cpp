@@ -1,16 +1,26 @@
-// The attack test's "AttackButton" window dragged with the real pointer on a
-// 1366 x 768 display with openbox: from the game window to past the display's
-// right edge; then, held again where its own OS window shows it (moved onto
-// the display), further past the edge and back onto the display; then a
-// little where its OS window lies over it and moves along with the pointer.
-// A drag follows the pointer one to one at each step; what is drawn under the
-// pointer is what the pointer acts on; the window's OS window lies over what
-// of it is on the display, so past the edge the window slides off the
-// display; and a click on "Light" where the window shows it then starts the
-// boss's light attack.
+// The edit mode's panels worked with the real pointer on a 1366 x 768 display
+// with openbox, the pointer moved by relative motion, by absolute motion and
+// by warps (a mouse, a tablet or remote desktop, an automation tool):
+// - the "Hp" slider follows the pointer whichever way it moves;
+// - the "AttackButton" window dragged by its title bar follows the pointer
+//   one to one at every step: from the game window to past the display's
+//   right edge, held again where its own OS window shows it, back onto the
+//   display, back into the game window across the "Edit Mode" panel's
+//   window, and to the edge again. What is drawn under the pointer is what
+//   the pointer acts on, and it is the held window, never another window over
+//   it. Past the edge, its OS window lies over what of it is on the display,
+//   so it slides off the display as a window going off the screen;
+// - dropped, it stays where it was dropped, or is moved whole onto the
+//   display when dropped partly off it, and its own window lies over it (or
+//   it shows in the game window, clear of the panel's window);
+// - the "Edit Mode" panel's window shows the panel alone, also with
+//   "AttackButton" held beside it at the display's edge;
+// - a click on "Light" where the window shows it then starts the boss's
+//   light attack.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -37,9 +47,8 @@ Rect Overlap(const Rect& r, const Rect& area) {
     return right > left && bottom > top ? Rect{left, top, right - left, bottom - top} : Rect{};
 }
 
-// One line of the probe's: after a step of travel with the button held.
-struct Step {
-    int dx = 0, dy = 0;
+// The window as it stood at one moment.
+struct State {
     int posX = 0, posY = 0;       // the window on the ImGui plane
     int mouseX = 0, mouseY = 0;   // the point the pointer maps to
     int drawnX = 0, drawnY = 0;   // the point drawn under the pointer
@@ -47,46 +56,72 @@ struct Step {
     Rect own;                     // the window's own OS window (0 wide: none)
 };
 
+std::istream& operator>>(std::istream& in, State& s) {
+    return in >> s.posX >> s.posY >> s.mouseX >> s.mouseY >> s.drawnX >> s.drawnY >> s.on >> s.own.x >> s.own.y >>
+           s.own.width >> s.own.height;
+}
+
+// One line of the probe's: after a step of travel with the button held.
+struct Step {
+    int dx = 0, dy = 0;
+    State state;
+};
+
 struct Drag {
+    std::string how;   // relative, absolute or warp
     // At the press: the window on the ImGui plane, the point the pointer
     // maps to, the pointer on the desktop; and the window's size.
     int posX = 0, posY = 0, mouseX = 0, mouseY = 0, grabX = 0, grabY = 0, width = 0, height = 0;
     std::vector<Step> steps;
     bool released = false;
+    State rest;   // once dropped
 };
 
-struct DragReport {
-    Rect display;
-    Drag drags[3];   // press A, B, C
+struct Slider {
+    float before = 0, after = 0;
+};
+
+struct Report {
+    Rect display, game;
+    std::map<std::string, Slider> sliders;   // by the way the pointer moved
+    std::map<char, Drag> drags;              // press A, B, ...
+    long editDiffering = -1, editPixels = 0;
     std::string lightOn;
     int lightBefore = -1, lightAfter = -1;   // 1: in its light attack
 };
 
-DragReport ParseReport(const std::string& text) {
-    DragReport report;
+Report ParseReport(const std::string& text) {
+    Report report;
     Drag* drag = nullptr;
     std::istringstream lines(text);
     for (std::string line; std::getline(lines, line);) {
         std::istringstream f(line);
         std::string what;
         f >> what;
-        if (what == "display") {
-            f >> report.display.x >> report.display.y >> report.display.width >> report.display.height;
+        if (what == "display" || what == "game") {
+            Rect& r = what == "display" ? report.display : report.game;
+            f >> r.x >> r.y >> r.width >> r.height;
+        } else if (what == "slider") {
+            std::string how;
+            f >> how;
+            f >> report.sliders[how].before >> report.sliders[how].after;
         } else if (what == "press") {
             std::string which;
             f >> which;
-            drag = which.size() == 1 && which[0] >= 'A' && which[0] <= 'C' ? &report.drags[which[0] - 'A'] : nullptr;
+            drag = which.size() == 1 ? &report.drags[which[0]] : nullptr;
             if (drag)
-                f >> drag->posX >> drag->posY >> drag->mouseX >> drag->mouseY >> drag->grabX >> drag->grabY >>
-                    drag->width >> drag->height;
+                f >> drag->how >> drag->posX >> drag->posY >> drag->mouseX >> drag->mouseY >> drag->grabX >>
+                    drag->grabY >> drag->width >> drag->height;
         } else if (what == "step" && drag) {
             Step s;
-            f >> s.dx >> s.dy >> s.posX >> s.posY >> s.mouseX >> s.mouseY >> s.drawnX >> s.drawnY >> s.on >> s.own.x >>
-                s.own.y >> s.own.width >> s.own.height;
+            f >> s.dx >> s.dy >> s.state;
             drag->steps.push_back(s);
         } else if (what == "release" && drag) {
+            f >> drag->rest;
             drag->released = true;
             drag = nullptr;
+        } else if (what == "edit_window") {
+            f >> report.editDiffering >> report.editPixels;
         } else if (what == "light") {
             f >> report.lightOn >> report.lightBefore >> report.lightAfter;
         }
@@ -94,64 +129,101 @@ DragReport ParseReport(const std::string& text) {
     return report;
 }
 
-TEST(AttackWindowDrag, FollowsThePointerPastTheDisplaysEdgeAndBack) {
+// The pointer works on what is drawn under it, and that is the window it
+// holds or points at, shown in its own OS window or in the game window:
+// never hidden under another.
+void ExpectPointerOnTheWindow(const State& s) {
+    EXPECT_TRUE(s.on == "attack" || s.on == "game") << "under the pointer: " << s.on;
+    EXPECT_EQ(s.drawnX, s.mouseX) << "on " << s.on;
+    EXPECT_EQ(s.drawnY, s.mouseY) << "on " << s.on;
+}
+
+TEST(PanelsUnderThePointer, FollowAnyMoveAndStayWhereDropped) {
     std::string output;
     own_display::PlayOnOwnDisplay(ATTACK_DRAG_PROBE, 1366, 768, &output);
     if (IsSkipped() || HasFatalFailure()) return;
     SCOPED_TRACE(output);
-    const DragReport report = ParseReport(output);
+    const Report report = ParseReport(output);
     const Rect area = report.display;
     ASSERT_GT(area.width, 0) << "the probe never reached the attack test";
-    ASSERT_EQ(report.drags[0].steps.size(), 6u);
-    ASSERT_EQ(report.drags[1].steps.size(), 8u);
-    ASSERT_EQ(report.drags[2].steps.size(), 3u);
 
-    const char* const held[] = {"held in the game window", "held in its OS window, moved onto the display",
-                                "held in its OS window, lying over it"};
+    // The slider: the same travel moves the value as far whichever way the
+    // pointer moved.
+    ASSERT_EQ(report.sliders.size(), 3u);
+    const Slider reference = report.sliders.at("relative");
+    EXPECT_GT(reference.after, reference.before) << "80 pixels of travel did not move the slider";
+    for (const auto& [how, slider] : report.sliders) {
+        SCOPED_TRACE("slider moved by " + how);
+        EXPECT_EQ(slider.before, reference.before);
+        EXPECT_EQ(slider.after, reference.after);
+    }
+
+    ASSERT_EQ(report.drags.size(), 5u);
+    const std::map<char, size_t> stepCounts = {{'A', 6}, {'B', 8}, {'C', 3}, {'D', 28}, {'E', 1}};
     bool pastTheEdge = false;
-    for (int d = 0; d < 3; ++d) {
-        const Drag& drag = report.drags[d];
-        SCOPED_TRACE(held[d]);
+    const Drag* previous = nullptr;
+    for (const auto& [which, drag] : report.drags) {
+        SCOPED_TRACE(std::string("press ") + which + ", the pointer moved by " + drag.how);
+        ASSERT_EQ(drag.steps.size(), stepCounts.at(which));
         EXPECT_TRUE(drag.released);
+        // The press holds the title bar where the pointer took it, 40 pixels
+        // in: the pointer maps to what it is on.
+        EXPECT_EQ(drag.mouseX - drag.posX, 40);
+        // A dropped window stays where it was dropped, or is moved whole onto
+        // the display when dropped partly off it.
+        if (previous) {
+            EXPECT_EQ(drag.posX, previous->rest.posX) << "the window moved between its drop and the next press";
+            EXPECT_EQ(drag.posY, previous->rest.posY) << "the window moved between its drop and the next press";
+        }
         for (const Step& s : drag.steps) {
             SCOPED_TRACE("travel " + std::to_string(s.dx) + ", " + std::to_string(s.dy));
             // One to one: the window moved as far as the pointer, and the
             // pointer still holds the title bar where it took it.
-            EXPECT_EQ(s.posX - drag.posX, s.dx);
-            EXPECT_EQ(s.posY - drag.posY, s.dy);
-            EXPECT_EQ(s.mouseX - s.posX, drag.mouseX - drag.posX);
-            EXPECT_EQ(s.mouseY - s.posY, drag.mouseY - drag.posY);
-            // Under the pointer is drawn what it acts on, where the window
-            // shows in the game window or in its own (the edit panel's
-            // window may lie over the game window there: that shows
-            // another window).
-            if (s.on != "other") {
-                EXPECT_EQ(s.drawnX, s.mouseX) << "on " << s.on;
-                EXPECT_EQ(s.drawnY, s.mouseY) << "on " << s.on;
+            EXPECT_EQ(s.state.posX - drag.posX, s.dx);
+            EXPECT_EQ(s.state.posY - drag.posY, s.dy);
+            EXPECT_EQ(s.state.mouseX - s.state.posX, drag.mouseX - drag.posX);
+            EXPECT_EQ(s.state.mouseY - s.state.posY, drag.mouseY - drag.posY);
+            ExpectPointerOnTheWindow(s.state);
+            // The window shows on the desktop where it lies on the ImGui
+            // plane; its OS window lies over what of it is on the display,
+            // and the rest is off the display, as a window going off the
+            // screen.
+            const Rect shown{s.state.posX, s.state.posY, drag.width, drag.height};
+            if (s.state.own.width > 0) {
+                EXPECT_EQ(s.state.own, Overlap(shown, area)) << "shown " << shown;
             }
-            // The window shows on the desktop with the title bar's point
-            // under the pointer; its OS window lies over what of it is on
-            // the display, and the rest is off the display, as a window
-            // going off the screen.
-            const Rect shown{drag.grabX + s.dx - (drag.mouseX - drag.posX),
-                             drag.grabY + s.dy - (drag.mouseY - drag.posY), drag.width, drag.height};
-            if (s.own.width > 0) {
-                EXPECT_EQ(s.own, Overlap(shown, area)) << "shown " << shown;
-            }
-            pastTheEdge = pastTheEdge || (s.own.width > 0 && shown.x + shown.width > area.x + area.width);
+            pastTheEdge = pastTheEdge || (s.state.own.width > 0 && shown.x + shown.width > area.x + area.width);
         }
-        // Held in its own OS window, the window never leaves the pointer.
-        if (d > 0) {
-            for (const Step& s : drag.steps) EXPECT_EQ(s.on, "attack");
+        // Dropped: whole on the display, where the last step left it when it
+        // was whole there; in an OS window of its own lying over it, or in
+        // the game window.
+        const State& rest = drag.rest;
+        const int lastX = drag.steps.empty() ? drag.posX : drag.steps.back().state.posX;
+        const int lastY = drag.steps.empty() ? drag.posY : drag.steps.back().state.posY;
+        EXPECT_EQ(rest.posX, std::clamp(lastX, area.x, area.x + area.width - drag.width));
+        EXPECT_EQ(rest.posY, std::clamp(lastY, area.y, area.y + area.height - drag.height));
+        if (rest.own.width > 0) {
+            EXPECT_EQ(rest.own, (Rect{rest.posX, rest.posY, drag.width, drag.height})) << "dropped";
         }
+        ExpectPointerOnTheWindow(rest);
+        previous = &drag;
     }
     EXPECT_TRUE(pastTheEdge) << "no step took the window past the display's right edge";
-    // Back: whole on the display, in an OS window of its own lying over it.
-    for (int d = 1; d < 3; ++d) {
-        const Drag& drag = report.drags[d];
-        EXPECT_EQ(drag.steps.back().own.width, drag.width) << held[d];
+    // Held again in its own OS window, it never leaves the pointer.
+    for (char which : {'B', 'C'}) {
+        for (const Step& s : report.drags.at(which).steps) EXPECT_EQ(s.state.on, "attack") << "press " << which;
     }
-    EXPECT_EQ(report.drags[2].grabX, report.drags[2].mouseX) << "the window does not lie over itself";
+    // Across the "Edit Mode" panel's window and into the game window it
+    // stays on top; dropped clear of the panel's window, it shows in the
+    // game window.
+    const Drag& back = report.drags.at('D');
+    EXPECT_LT(back.rest.posX + back.width, report.game.x + report.game.width);
+    EXPECT_EQ(back.rest.own.width, 0) << "dropped inside the game window, clear of the panel, it has an OS window";
+    EXPECT_EQ(back.rest.on, "game");
+
+    // The panel's window shows the panel alone.
+    EXPECT_GT(report.editPixels, 0) << "the \"Edit Mode\" panel's window was not captured";
+    EXPECT_EQ(report.editDiffering, 0) << "\"AttackButton\" at the display's edge shows in the panel's window";
 
     EXPECT_EQ(report.lightOn, "attack");
     EXPECT_EQ(report.lightBefore, 0) << "the boss was in its light attack before the click";
