@@ -292,8 +292,8 @@ TEST(GeneratedData, GenerationIsDeterministic) {
     fs::remove_all(a);
     fs::remove_all(b);
     ContentReport ra, rb;
-    ASSERT_EQ(GenerateContent(a.string(), CONTENT_FONT_PATH, CONTENT_CAPTIONS_PATH, ra), 0);
-    ASSERT_EQ(GenerateContent(b.string(), CONTENT_FONT_PATH, CONTENT_CAPTIONS_PATH, rb), 0);
+    ASSERT_EQ(GenerateContent(a.string(), (a / "csv").string(), CONTENT_FONT_PATH, CONTENT_CAPTIONS_PATH, ra), 0);
+    ASSERT_EQ(GenerateContent(b.string(), (b / "csv").string(), CONTENT_FONT_PATH, CONTENT_CAPTIONS_PATH, rb), 0);
     size_t files = 0;
     for (const auto& entry : fs::recursive_directory_iterator(a)) {
         if (!entry.is_regular_file()) continue;

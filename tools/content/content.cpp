@@ -91,8 +91,8 @@ std::string EncodeCaptions(const std::string& utf8) {
     return out;
 }
 
-int GenerateContent(const std::string& outDir, const std::string& fontPath, const std::string& captionsPath,
-                    ContentReport& report) {
+int GenerateContent(const std::string& outDir, const std::string& tablesDir, const std::string& fontPath,
+                    const std::string& captionsPath, ContentReport& report) {
     Writer w{fs::path(outDir), report};
 
     const Skeleton player = MakePlayerSkeleton();
@@ -116,11 +116,12 @@ int GenerateContent(const std::string& outDir, const std::string& fontPath, cons
         coll.claw.tip = ToVec3(claw.tip);
         coll.claw.root = ToVec3(claw.root);
         coll.clawSize = claw.radius;
-        fs::create_directories(w.root / "csv");
-        std::string path = (w.root / "csv" / "BossColl.csv").string();
+        std::error_code ec;
+        fs::create_directories(tablesDir, ec);
+        std::string path = (fs::path(tablesDir) / "BossColl.csv").string();
         WriteBossColl(path, coll);
         if (!fs::exists(path)) w.Fail("cannot write " + path);
-        else report.lines.push_back("csv/BossColl.csv");
+        else report.lines.push_back(path);
     }
 
     w.Png("image/TitleLogo.png", MakeTitleLogo(fontPath));
