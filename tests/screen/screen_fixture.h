@@ -1,5 +1,6 @@
-// screen_fixture.h - a real kit window for screen tests, frame capture and
-// pixel checks. Tests skip when no display can be opened.
+// screen_fixture.h - a real kit window for screen tests, its one-copy lock in
+// a folder of the test program's own, frame capture and pixel checks. Tests
+// skip when no display can be opened.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,6 +15,22 @@
 #include "image_decode.h"
 #include "kit.h"
 #include "kit_gl_test.h"
+#include "support/scratch_dir.h"
+
+// The one-copy lock of every kit program a test program runs (its own
+// windows, and the game and probes it starts, which inherit its environment)
+// lies in a runtime folder of the test program's own, made before main runs
+// and removed when it ends: a game the user plays meanwhile keeps its lock in
+// the user's runtime folder (or /tmp) and is no copy of the tests' games, and
+// that folder is left as it was.
+class OwnLockFolder {
+public:
+    OwnLockFolder() { setenv("XDG_RUNTIME_DIR", folder_.Path().c_str(), 1); }
+
+private:
+    ScratchDir folder_;
+};
+inline const OwnLockFolder ownLockFolder;
 
 // Keeps every library loaded so far (the GL driver among them) loaded until
 // the process ends, so that the leak checker can name the frames of what the
