@@ -138,6 +138,54 @@ void ExpectPointerOnTheWindow(const State& s) {
     EXPECT_EQ(s.drawnY, s.mouseY) << "on " << s.on;
 }
 
+// Every check of one drag and its drop; `previous` is the drag before it.
+// True when some step had the window's OS window cut at the display area's
+// edge: the window partly off it.
+bool ExpectDragFollowsThePointer(const Drag& drag, const Drag* previous, const Rect& area) {
+    EXPECT_TRUE(drag.released);
+    // The press holds the title bar where the pointer took it, 40 pixels in:
+    // the pointer maps to what it is on.
+    EXPECT_EQ(drag.mouseX - drag.posX, 40);
+    // A dropped window stays where it was dropped, or is moved whole onto the
+    // display when dropped partly off it.
+    if (previous) {
+        EXPECT_EQ(drag.posX, previous->rest.posX) << "the window moved between its drop and the next press";
+        EXPECT_EQ(drag.posY, previous->rest.posY) << "the window moved between its drop and the next press";
+    }
+    bool cut = false;
+    for (const Step& s : drag.steps) {
+        SCOPED_TRACE("travel " + std::to_string(s.dx) + ", " + std::to_string(s.dy));
+        // One to one: the window moved as far as the pointer, and the pointer
+        // still holds the title bar where it took it.
+        EXPECT_EQ(s.state.posX - drag.posX, s.dx);
+        EXPECT_EQ(s.state.posY - drag.posY, s.dy);
+        EXPECT_EQ(s.state.mouseX - s.state.posX, drag.mouseX - drag.posX);
+        EXPECT_EQ(s.state.mouseY - s.state.posY, drag.mouseY - drag.posY);
+        ExpectPointerOnTheWindow(s.state);
+        // The window shows on the desktop where it lies on the ImGui plane;
+        // its OS window lies over what of it is on the display area, and the
+        // rest is off it, as a window going off the screen.
+        const Rect shown{s.state.posX, s.state.posY, drag.width, drag.height};
+        if (s.state.own.width > 0) {
+            EXPECT_EQ(s.state.own, Overlap(shown, area)) << "shown " << shown;
+        }
+        cut = cut || (s.state.own.width > 0 && !(Overlap(shown, area) == shown));
+    }
+    // Dropped: whole on the display, where the last step left it when it was
+    // whole there; in an OS window of its own lying over it, or in the game
+    // window.
+    const State& rest = drag.rest;
+    const int lastX = drag.steps.empty() ? drag.posX : drag.steps.back().state.posX;
+    const int lastY = drag.steps.empty() ? drag.posY : drag.steps.back().state.posY;
+    EXPECT_EQ(rest.posX, std::clamp(lastX, area.x, area.x + area.width - drag.width));
+    EXPECT_EQ(rest.posY, std::clamp(lastY, area.y, area.y + area.height - drag.height));
+    if (rest.own.width > 0) {
+        EXPECT_EQ(rest.own, (Rect{rest.posX, rest.posY, drag.width, drag.height})) << "dropped";
+    }
+    ExpectPointerOnTheWindow(rest);
+    return cut;
+}
+
 TEST(PanelsUnderThePointer, FollowAnyMoveAndStayWhereDropped) {
     std::string output;
     own_display::PlayOnOwnDisplay(ATTACK_DRAG_PROBE, 1366, 768, &output);
@@ -165,47 +213,7 @@ TEST(PanelsUnderThePointer, FollowAnyMoveAndStayWhereDropped) {
     for (const auto& [which, drag] : report.drags) {
         SCOPED_TRACE(std::string("press ") + which + ", the pointer moved by " + drag.how);
         ASSERT_EQ(drag.steps.size(), stepCounts.at(which));
-        EXPECT_TRUE(drag.released);
-        // The press holds the title bar where the pointer took it, 40 pixels
-        // in: the pointer maps to what it is on.
-        EXPECT_EQ(drag.mouseX - drag.posX, 40);
-        // A dropped window stays where it was dropped, or is moved whole onto
-        // the display when dropped partly off it.
-        if (previous) {
-            EXPECT_EQ(drag.posX, previous->rest.posX) << "the window moved between its drop and the next press";
-            EXPECT_EQ(drag.posY, previous->rest.posY) << "the window moved between its drop and the next press";
-        }
-        for (const Step& s : drag.steps) {
-            SCOPED_TRACE("travel " + std::to_string(s.dx) + ", " + std::to_string(s.dy));
-            // One to one: the window moved as far as the pointer, and the
-            // pointer still holds the title bar where it took it.
-            EXPECT_EQ(s.state.posX - drag.posX, s.dx);
-            EXPECT_EQ(s.state.posY - drag.posY, s.dy);
-            EXPECT_EQ(s.state.mouseX - s.state.posX, drag.mouseX - drag.posX);
-            EXPECT_EQ(s.state.mouseY - s.state.posY, drag.mouseY - drag.posY);
-            ExpectPointerOnTheWindow(s.state);
-            // The window shows on the desktop where it lies on the ImGui
-            // plane; its OS window lies over what of it is on the display,
-            // and the rest is off the display, as a window going off the
-            // screen.
-            const Rect shown{s.state.posX, s.state.posY, drag.width, drag.height};
-            if (s.state.own.width > 0) {
-                EXPECT_EQ(s.state.own, Overlap(shown, area)) << "shown " << shown;
-            }
-            pastTheEdge = pastTheEdge || (s.state.own.width > 0 && shown.x + shown.width > area.x + area.width);
-        }
-        // Dropped: whole on the display, where the last step left it when it
-        // was whole there; in an OS window of its own lying over it, or in
-        // the game window.
-        const State& rest = drag.rest;
-        const int lastX = drag.steps.empty() ? drag.posX : drag.steps.back().state.posX;
-        const int lastY = drag.steps.empty() ? drag.posY : drag.steps.back().state.posY;
-        EXPECT_EQ(rest.posX, std::clamp(lastX, area.x, area.x + area.width - drag.width));
-        EXPECT_EQ(rest.posY, std::clamp(lastY, area.y, area.y + area.height - drag.height));
-        if (rest.own.width > 0) {
-            EXPECT_EQ(rest.own, (Rect{rest.posX, rest.posY, drag.width, drag.height})) << "dropped";
-        }
-        ExpectPointerOnTheWindow(rest);
+        pastTheEdge = ExpectDragFollowsThePointer(drag, previous, area) || pastTheEdge;
         previous = &drag;
     }
     EXPECT_TRUE(pastTheEdge) << "no step took the window past the display's right edge";
@@ -228,6 +236,24 @@ TEST(PanelsUnderThePointer, FollowAnyMoveAndStayWhereDropped) {
     EXPECT_EQ(report.lightOn, "attack");
     EXPECT_EQ(report.lightBefore, 0) << "the boss was in its light attack before the click";
     EXPECT_EQ(report.lightAfter, 1) << "the click on \"Light\" started no light attack";
+}
+
+// Over a dock (a taskbar along the display's bottom edge) a dragged window
+// shows its part above the dock and slides under it, and dropped there it
+// comes whole above it.
+TEST(PanelsUnderThePointer, OverADockShowTheirPartAboveIt) {
+    std::string output;
+    own_display::PlayOnOwnDisplay(ATTACK_DRAG_PROBE, 1366, 768, &output, {"dock"});
+    if (IsSkipped() || HasFatalFailure()) return;
+    SCOPED_TRACE(output);
+    const Report report = ParseReport(output);
+    const Rect area = report.display;
+    ASSERT_GT(area.width, 0) << "the probe never reached the attack test";
+    ASSERT_EQ(area.height, 768 - 60) << "the window manager leaves the dock's edge usable";
+    ASSERT_EQ(report.drags.size(), 1u);
+    const Drag& drag = report.drags.begin()->second;
+    ASSERT_EQ(drag.steps.size(), 3u);
+    EXPECT_TRUE(ExpectDragFollowsThePointer(drag, nullptr, area)) << "no step took the window over the dock";
 }
 
 }  // namespace

@@ -148,10 +148,11 @@ inline void MakeWorkingFolder(const fs::path& folder) {
     }
 }
 
-// Plays `probe` on a display of its own of width x height with openbox, in a
-// working folder of its own, and gives what it printed within a minute.
-// Skips the test without Xvfb or openbox.
-inline void PlayOnOwnDisplay(const char* probe, int width, int height, std::string* output) {
+// Plays `probe` (with `args`) on a display of its own of width x height with
+// openbox, in a working folder of its own, and gives what it printed within a
+// minute. Skips the test without Xvfb or openbox.
+inline void PlayOnOwnDisplay(const char* probe, int width, int height, std::string* output,
+                             const std::vector<std::string>& args = {}) {
     if (!OnPath("Xvfb") || !OnPath("openbox")) GTEST_SKIP() << "needs Xvfb and openbox (scripts/deps.sh)";
     Child server, windowManager, program;
     const std::string display = StartDisplay(server, width, height);
@@ -167,8 +168,10 @@ inline void PlayOnOwnDisplay(const char* probe, int width, int height, std::stri
     ASSERT_EQ(pipe(out), 0);
     // The probe's own lock folder: a game someone plays meanwhile is another
     // copy. Its leak check is off: the display libraries' caches.
+    std::vector<std::string> command = {probe};
+    command.insert(command.end(), args.begin(), args.end());
     const bool started = program.Start(
-        {probe}, {"DISPLAY=" + display, "XDG_RUNTIME_DIR=" + folder.string(), "ASAN_OPTIONS=detect_leaks=0"}, folder,
+        command, {"DISPLAY=" + display, "XDG_RUNTIME_DIR=" + folder.string(), "ASAN_OPTIONS=detect_leaks=0"}, folder,
         out[1]);
     close(out[1]);
     *output = started ? Read(out[0], Clock::now() + std::chrono::seconds(60), false) : "";

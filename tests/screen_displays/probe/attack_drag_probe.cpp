@@ -15,8 +15,10 @@
 //   and to the display's right edge again, where the "Edit Mode" panel's
 //   window is captured while it is held there (E);
 //
-// then it clicks "Light" where the window shows it. It prints, in desktop
-// pixels:
+// then it clicks "Light" where the window shows it. Started as
+// "attack_drag_probe dock" it first puts a dock along the display's bottom
+// edge, as a taskbar, and only drags the window down over it and drops it
+// there (press A). It prints, in desktop pixels:
 //
 //   display X Y W H      the usable area of the game window's display
 //   game X Y W H         the game window
@@ -50,6 +52,7 @@
 //                        attack before and after (1) or not (0)
 //
 // Exit 0 once all is printed, 1 when the game never got that far.
+#include <X11/Xatom.h>
 #include <X11/extensions/XTest.h>
 #include <imgui_internal.h>
 
@@ -133,6 +136,27 @@ Window WindowUnderPointer() {
     return at;
 }
 
+// A dock along the display's bottom edge, as a taskbar is: the window manager
+// keeps the rest of the display as its usable area.
+void MakeDock(int height) {
+    Screen* screen = DefaultScreenOfDisplay(g_server);
+    const int width = WidthOfScreen(screen);
+    XSetWindowAttributes attributes{};
+    attributes.background_pixel = 0x404040;
+    const Window dock = XCreateWindow(g_server, DefaultRootWindow(g_server), 0, HeightOfScreen(screen) - height, width,
+                                      height, 0, CopyFromParent, InputOutput, CopyFromParent, CWBackPixel, &attributes);
+    const Atom dockType = XInternAtom(g_server, "_NET_WM_WINDOW_TYPE_DOCK", False);
+    XChangeProperty(g_server, dock, XInternAtom(g_server, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&dockType), 1);
+    // Left, right, top, bottom; then where each runs: the bottom along the
+    // whole width.
+    const long strut[12] = {0, 0, 0, height, 0, 0, 0, 0, 0, 0, 0, width - 1};
+    XChangeProperty(g_server, dock, XInternAtom(g_server, "_NET_WM_STRUT_PARTIAL", False), XA_CARDINAL, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(strut), 12);
+    XMapWindow(g_server, dock);
+    XSync(g_server, False);
+}
+
 ImGuiWindow* AttackWindow() { return ImGui::FindWindowByName("AttackButton"); }
 
 // The glue's OS window that shows the named panel, -1 while it has none.
@@ -210,7 +234,8 @@ long DifferingPixels(const char* a, const char* b, long* total) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    const bool dock = argc > 1 && std::strcmp(argv[1], "dock") == 0;
     g_server = XOpenDisplay(nullptr);
     int event = 0, error = 0, major = 0, minor = 0;
     if (!g_server || !XTestQueryExtension(g_server, &event, &error, &major, &minor)) {
@@ -219,6 +244,7 @@ int main() {
     }
     // Relative motion travels as far as asked: no acceleration.
     XChangePointerControl(g_server, True, True, 1, 1, 0);
+    if (dock) MakeDock(60);
     const int giveUp = 2700;   // frames: 45 s at 60 a second
     const int settle = 6;      // frames for the pointer's events to arrive and the windows to move
     bool shown = false, finished = false;
@@ -308,6 +334,16 @@ int main() {
         SDL_GetDisplayUsableBounds(SDL_GetWindowDisplayIndex(game), &area);
         PrintRect("display", {area.x, area.y, area.w, area.h});
         PrintRect("game", ShownRect(game).value_or(ProbeRect{}));
+        if (dock) {
+            // Down until the window's lower 60 pixels lie over the dock.
+            ImGuiWindow* w = AttackWindow();
+            const int down = area.y + area.h + 60 - int(w->Size.y) - int(w->Pos.y);
+            pressOnTitle("A", Move::ToPoint);
+            for (Travel t : {Travel{0, down / 3}, Travel{0, down * 2 / 3}, Travel{0, down}}) step(t);
+            release();
+            actions.push_back([&] { finished = true; });
+            return;
+        }
         // The slider: one way of moving after the other.
         for (Move move : {Move::ByDelta, Move::ToPoint, Move::ByWarp}) sliderTest(move);
         // Press A: from the game window until the window lies 40 pixels past
