@@ -27,16 +27,21 @@
 // - a pointer event on a window becomes the ImGui point view origin + the
 //   event's point. While a button is held, the shift between the desktop and
 //   the ImGui plane (view origin - desktop corner) of the window the press
-//   began in stays as it was at the press, and the window keeps its OS
-//   window until the release (the display server sends it the pointer
-//   meanwhile). An event in a window's own terms is no use once that window
-//   moves with the pointer: one made before a move but read after maps
-//   through the wrong corner, and SDL drops the motion that leaves the pointer
-//   where it was in the window. So once a panel's window moves while a button
-//   is held, the glue takes the pointer's desktop position from the display
-//   server's own pointer events (X11's root coordinates, which every motion
-//   carries whatever the window does, for relative and absolute moves alike)
-//   until the release. Nothing is asked of the display server per frame;
+//   began in stays as it was at the press, and that window keeps its OS
+//   window until the release. An event in the terms of a window that moves
+//   with the pointer is no use: one made before a move but read after maps
+//   through the wrong corner, and SDL drops the motion that leaves the
+//   pointer where it was in the window. So the panel windows take no
+//   keyboard focus (RefuseKeyboardFocus): the game window keeps it, and SDL
+//   captures the pointer for the window with the keyboard while a button is
+//   held, so every event of a press arrives in the terms of the game window,
+//   which does not move, for relative and absolute moves alike. Only where
+//   no event can tell (a window the glue moved under a pointer standing
+//   still) is the display server asked where the pointer is;
+// - Dear ImGui 1.86 takes one pointer position and button state a frame:
+//   each frame takes the pointer's events up to the first that changes a
+//   button (TakePointerEvents), so a press and the moves sent with it, or a
+//   quick click, reach the panels as they happened;
 // - RenderPlatformWindowsDefault has the draw data rendered into each panel
 //   window once the main window's frame is shown. One GL context serves all.
 #include "imgui_platform.h"   // the docking and viewport flags on Dear ImGui 1.86
@@ -101,12 +106,30 @@ struct Shown {
     std::vector<ImDrawList*> lists;
 };
 
+// What the pointer did, on the ImGui plane, in the order it did it.
+struct PointerEvent {
+    bool valid = true;   // false: gone from the kit's windows
+    ImVec2 at;
+    int button = -1;     // 0 left, 1 right, 2 middle; -1: a move
+    bool down = false;
+};
+
 struct Glue {
     bool platform = false, renderer = false;
     Uint64 lastCounter = 0;
     bool mouseValid = false;
-    ImVec2 mouse{-FLT_MAX, -FLT_MAX};    // the pointer on the ImGui plane
-    bool held[3] = {}, pressed[3] = {};  // pressed: went down since the last frame (a quick click still counts)
+    ImVec2 mouse{-FLT_MAX, -FLT_MAX};    // the pointer on the ImGui plane, as the last event left it
+    bool held[3] = {};                   // as the last event left them
+    // Dear ImGui 1.86 takes one position and one state of the buttons a
+    // frame. A press and the moves after it in one frame (a remote desktop
+    // or an automation tool sends them at once) would press where the
+    // pointer went afterwards, and a quick click would never be down in any
+    // frame. So each frame takes the events up to and including the first
+    // that changes a button; the rest wait for the next frames.
+    std::vector<PointerEvent> pointerEvents;
+    bool imguiMouseValid = false;
+    ImVec2 imguiMouse{-FLT_MAX, -FLT_MAX};
+    bool imguiHeld[3] = {};
     // While a button is held: the press was on one of the kit's windows, and
     // that window's view origin - desktop corner at the press.
     bool shiftFrozen = false;
@@ -171,6 +194,32 @@ bool ViewOriginById(Uint32 windowId, int* x, int* y) {
     return GlWindowOriginById(windowId, x, y);
 }
 
+// Consecutive moves make one: the queue holds little more than a move
+// between two button changes.
+void QueuePointerEvent(const PointerEvent& event) {
+    std::vector<PointerEvent>& queue = g_glue.pointerEvents;
+    if (event.button < 0 && !queue.empty() && queue.back().button < 0)
+        queue.back() = event;
+    else
+        queue.push_back(event);
+}
+
+// Hands Dear ImGui this frame's share of the pointer's events.
+void TakePointerEvents() {
+    std::vector<PointerEvent>& queue = g_glue.pointerEvents;
+    size_t taken = 0;
+    while (taken < queue.size()) {
+        const PointerEvent& e = queue[taken++];
+        g_glue.imguiMouseValid = e.valid;
+        if (e.valid) g_glue.imguiMouse = e.at;
+        if (e.button >= 0) {
+            g_glue.imguiHeld[e.button] = e.down;
+            break;
+        }
+    }
+    queue.erase(queue.begin(), queue.begin() + std::ptrdiff_t(taken));
+}
+
 bool AnyButtonHeld() { return g_glue.held[0] || g_glue.held[1] || g_glue.held[2]; }
 
 // While a button is held the event's window only says where the pointer is
@@ -187,6 +236,7 @@ void TrackPointer(Uint32 windowId, int x, int y) {
     }
     g_glue.mouse = ImVec2(float(ox + x), float(oy + y));
     g_glue.mouseValid = true;
+    QueuePointerEvent(PointerEvent{true, g_glue.mouse});
 }
 
 // The display server's side of an SDL window, where that is X11.
@@ -236,6 +286,7 @@ void FindPointerInMovedWindow(SDL_Window* window, int viewX, int viewY) {
     SDL_GetWindowPosition(window, &cornerX, &cornerY);
     g_glue.mouse = ImVec2(float(viewX + x - cornerX), float(viewY + y - cornerY));
     g_glue.mouseValid = true;
+    QueuePointerEvent(PointerEvent{true, g_glue.mouse});
     SDL_WarpMouseInWindow(window, x - cornerX, y - cornerY);   // where it is: the pointer does not move
 }
 
@@ -352,7 +403,9 @@ bool BackendImGui_InitPlatform(void* window) {
     };
     for (const auto& [imguiCursor, sdlCursor] : cursors) g_glue.cursors[imguiCursor] = SDL_CreateSystemCursor(sdlCursor);
     g_glue.lastCounter = SDL_GetPerformanceCounter();
-    g_glue.mouseValid = false;
+    g_glue.mouseValid = g_glue.imguiMouseValid = false;
+    for (int i = 0; i < 3; ++i) g_glue.held[i] = g_glue.imguiHeld[i] = false;
+    g_glue.pointerEvents.clear();
     g_glue.shiftFrozen = false;
     g_glue.pressWindow = 0;
     g_glue.platform = true;
@@ -367,6 +420,7 @@ void BackendImGui_ShutdownPlatform() {
     }
     if (g_glue.clipboard) SDL_free(g_glue.clipboard);
     g_glue.clipboard = nullptr;
+    std::vector<PointerEvent>().swap(g_glue.pointerEvents);
     g_glue.platform = false;
     if (ImGui::GetCurrentContext()) {
         ImGuiIO& io = ImGui::GetIO();
@@ -396,11 +450,9 @@ void BackendImGui_NewPlatformFrame() {
     io.DeltaTime = dt > 0.0 ? float(dt) : 1.0f / 60.0f;
     g_glue.lastCounter = now;
 
-    io.MousePos = g_glue.mouseValid ? g_glue.mouse : ImVec2(-FLT_MAX, -FLT_MAX);
-    for (int i = 0; i < 3; ++i) {
-        io.MouseDown[i] = g_glue.held[i] || g_glue.pressed[i];
-        g_glue.pressed[i] = false;
-    }
+    TakePointerEvents();
+    io.MousePos = g_glue.imguiMouseValid ? g_glue.imguiMouse : ImVec2(-FLT_MAX, -FLT_MAX);
+    for (int i = 0; i < 3; ++i) io.MouseDown[i] = g_glue.imguiHeld[i];
     io.MouseWheel = g_glue.wheelY;
     io.MouseWheelH = g_glue.wheelX;
     g_glue.wheelX = g_glue.wheelY = 0;
@@ -431,7 +483,7 @@ void BackendImGui_HandleMessage(unsigned int message, intptr_t lparam) {
         if (i < 0) break;
         const bool wasHeld = AnyButtonHeld();
         g_glue.held[i] = e.type == SDL_MOUSEBUTTONDOWN;
-        if (g_glue.held[i]) g_glue.pressed[i] = true;
+        QueuePointerEvent(PointerEvent{g_glue.mouseValid, g_glue.mouse, i, g_glue.held[i]});
         if (!wasHeld && AnyButtonHeld()) {
             FreezeShift(e.button.windowID);
             g_glue.pressWindow = e.button.windowID;
@@ -460,7 +512,10 @@ void BackendImGui_HandleMessage(unsigned int message, intptr_t lparam) {
             // While a button is held the pointer belongs to the window it was
             // pressed in, which keeps reporting it; otherwise it is gone until
             // it enters one of the kit's windows again.
-            if (!AnyButtonHeld()) g_glue.mouseValid = false;
+            if (!AnyButtonHeld()) {
+                g_glue.mouseValid = false;
+                QueuePointerEvent(PointerEvent{false, ImVec2(-FLT_MAX, -FLT_MAX)});
+            }
             break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
             // A window manager that does not ask (or none at all: SDL then

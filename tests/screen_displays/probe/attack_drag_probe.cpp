@@ -10,10 +10,11 @@
 // - the "AttackButton" window dragged by its title bar: from where it opens
 //   in the game window to past the display's right edge and dropped there
 //   (press A), pressed again where its own OS window shows it, further right
-//   and back onto the display (B), a little where that window lies over it
-//   (C), back into the game window across the "Edit Mode" panel's window (D),
-//   and to the display's right edge again, where the "Edit Mode" panel's
-//   window is captured while it is held there (E);
+//   and back onto the display (B), a little where that window lies over it,
+//   pressed and moved at once (C), back into the game window across the
+//   "Edit Mode" panel's window (D), and to the display's right edge again,
+//   where the "Edit Mode" panel's window is captured while it is held
+//   there (E);
 //
 // then it clicks "Light" where the window shows it. Started as
 // "attack_drag_probe dock" it first puts a dock along the display's bottom
@@ -281,7 +282,9 @@ int main(int argc, char** argv) {
             PressButton(false);
         });
     };
-    const auto pressOnTitle = [&](const char* which, Move move) {
+    // With `withPress`, the pointer goes on that far at once with the press,
+    // as a remote desktop or an automation tool sends them.
+    const auto pressOnTitle = [&](const char* which, Move move, std::optional<Travel> withPress = std::nullopt) {
         actions.push_back([&, move] {
             // The title bar's point the drag holds, 40 pixels in: past the
             // collapse arrow.
@@ -291,8 +294,9 @@ int main(int argc, char** argv) {
             pointer = grab;
             MovePointer(how, grab);
         });
-        actions.push_back([&, which, move] {
+        actions.push_back([&, which, move, withPress] {
             PressButton(true);
+            if (withPress) MovePointer(how, {grab.x + withPress->dx, grab.y + withPress->dy});
             ImGuiWindow* w = AttackWindow();
             const ImVec2 mouse = ImGui::GetIO().MousePos;
             std::printf("press %s %s %d %d %d %d %d %d %d %d\n", which, kMoveNames[int(move)], int(w->Pos.x),
@@ -363,7 +367,7 @@ int main(int argc, char** argv) {
         release();
         // Press C: where its OS window now lies over it, so the window moves
         // along with the pointer.
-        pressOnTitle("C", Move::ByWarp);
+        pressOnTitle("C", Move::ByWarp, Travel{10, 0});
         for (Travel t : {Travel{10, 0}, Travel{20, 10}, Travel{5, 0}}) step(t);
         release();
         // Press D: back into the game window, 20 pixels a step, across the
