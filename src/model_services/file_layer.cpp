@@ -81,6 +81,14 @@ std::string ConvertUtf8ToCp932(const char* text) {
     return GuardKitCall("ConvertUtf8ToCp932", std::string(), [&] { return KitConvertUtf8ToCp932(text); });
 }
 
+std::string KitMakePrintablePath(const char* path) {
+    return KitMakePrintableText(KitConvertCp932ToUtf8(path));
+}
+
+std::string MakePrintableText(std::string_view text, size_t maxBytes) {
+    return GuardKitCall("MakePrintableText", std::string(), [&] { return KitMakePrintableText(text, maxBytes); });
+}
+
 // File handles are slot + 1, because 0 is the failure value. The record is
 // made before the file is opened, so a file once open always has its owner.
 FileHandle OpenReadFile(const char* path, int /*async*/) {
