@@ -22,6 +22,7 @@
 // the area that owns it; the definitions here must match them.
 #pragma once
 
+#include <set>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -114,7 +115,9 @@
     /* The start-up's handles. */                                                               \
     X(ShadowMapHandle, shadowMap, -1)                                                           \
     X(ImageHandle, targetMarker, 0)                                                             \
-    X(ImageHandle, titleLogo, 0)
+    X(ImageHandle, titleLogo, 0)                                                                \
+    /* The tables' faults named on stderr so far (an empty set: no work to order). */           \
+    X(std::set<std::string>, tableFaultsSaid)
 // clang-format on
 
 // A copy of every listed global, under the global's own name: a test reads

@@ -5,8 +5,13 @@
 // by hand: the first line is always skipped, every later line sets the columns
 // where it has a non-empty field, and a field that is not a finite number (too
 // large for a float, infinity, NaN) leaves its column as it was while reading
-// goes on. Such a field is named on stderr (file, line, column, text), so a
-// mistyped value does not silently leave the boss as it was.
+// goes on. What leaves columns as they were is named on stderr, so that a
+// missing table or a mistyped value does not silently leave the boss with
+// values nobody chose (a boss of 0 HP cannot be beaten): a file that cannot be
+// read, one without a values line, a line with fewer or more fields than the
+// table's columns, a field that is not a finite number (file, line, column,
+// text). Each is named once per run (tableFaultsSaid), though the tables are
+// read again on every reset and every entry to the edit mode.
 // Writing builds the whole file first and puts it in place with a rename, so a
 // save that fails part-way, or a power cut, leaves the old table whole.
 #include "data/boss_tables.h"
@@ -27,6 +32,7 @@
 #include <unistd.h>
 
 #include "data/telops.h"  // ReadTextLines: the caption file's line rules are the tables' too
+#include "kit_file.h"      // MakePrintableText: a field or a path may hold anything
 
 namespace {
 
@@ -110,36 +116,58 @@ bool ParseField(const std::string& field, float& value) {
     return true;
 }
 
-// A field as the message shows it: control bytes escaped, so that a garbled
-// table cannot drive the terminal, and a long field cut.
-std::string Printable(const std::string& field) {
-    constexpr size_t shown = 40;
-    std::string out;
-    for (size_t i = 0; i < field.size() && i < shown; ++i) {
-        const unsigned char c = static_cast<unsigned char>(field[i]);
-        if (c < 0x20 || c == 0x7F || c == '"' || c == '\\') {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
-            out += escaped;
-        } else {
-            out += char(c);
-        }
-    }
-    if (field.size() > shown) out += "...";
-    return out;
+// The most of a field a message shows: a garbled line may be long.
+constexpr size_t ShownFieldBytes = 40;
+
+// Names a fault of the table on stderr as "<file>: <fault>; <consequence>",
+// unless this run has named it already. The consequence is left out of the
+// comparison: it may name a value that differs between the records read.
+void SayFault(const std::string& path, const std::string& fault, const std::string& consequence) {
+    const std::string said = MakePrintableText(path) + ": " + fault;
+    if (!tableFaultsSaid.insert(said).second) return;
+    std::fprintf(stderr, "%s; %s\n", said.c_str(), consequence.c_str());
 }
 
+std::string Fields(size_t count) { return std::to_string(count) + (count == 1 ? " field" : " fields"); }
+
 void ReadTable(const std::string& path, std::span<float* const> columns, std::span<const char* const> names) {
+    const size_t n = columns.size();
+    const std::string keep = "its " + std::to_string(n) + " columns keep their values";
     // A missing or unreadable file gives no lines and changes nothing.
     const std::vector<std::string> lines = ReadTextLines(path);
+    if (lines.empty()) {
+        SayFault(path, "cannot be read", keep);
+        return;
+    }
+    bool valuesLine = false;
     for (size_t l = 1; l < lines.size(); ++l) {
         const std::vector<std::string> fields = SplitCsvLine(lines[l]);
-        for (size_t i = 0; i < fields.size() && i < columns.size(); ++i) {
+        if (fields.empty()) continue;   // an empty line (the one after a final line end) is no row
+        valuesLine = true;
+        const std::string line = "line " + std::to_string(l + 1);
+        if (fields.size() < n) {
+            const std::string first = names[fields.size()], last = names[n - 1];
+            SayFault(path, line + " has " + Fields(fields.size()) + ", not " + std::to_string(n),
+                     fields.size() + 1 == n ? "it leaves " + last + " as it was"
+                                            : "it leaves " + first + " to " + last + " as they were");
+        } else if (fields.size() > n) {
+            const size_t extra = fields.size() - n;
+            SayFault(path, line + " has " + Fields(fields.size()) + ", not " + std::to_string(n),
+                     "the " + Fields(extra) + " after " + names[n - 1] + (extra > 1 ? " are" : " is") + " ignored");
+        }
+        for (size_t i = 0; i < fields.size() && i < n; ++i) {
             if (fields[i].empty() || ParseField(fields[i], *columns[i])) continue;
-            std::fprintf(stderr, "%s: line %zu, %s: \"%s\" is not a finite number; %s stays %g\n", path.c_str(),
-                         l + 1, names[i], Printable(fields[i]).c_str(), names[i], double(*columns[i]));
+            char stays[48];
+            std::snprintf(stays, sizeof stays, " stays %g", double(*columns[i]));
+            SayFault(path,
+                     line + ", " + names[i] + ": \"" + MakePrintableText(fields[i], ShownFieldBytes) +
+                         "\" is not a finite number",
+                     names[i] + std::string(stays));
         }
     }
+    if (!valuesLine)
+        SayFault(path, lines.size() == 1 && lines[0].empty() ? "is empty" : "holds no values line after its header",
+                 keep);
 }
 
 // Writes all of contents at the file's current offset; false on any short

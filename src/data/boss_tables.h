@@ -2,6 +2,7 @@
 // (BossStatusPath and BossCollPath).
 #pragma once
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,12 @@ struct BossColl {
     CapsuleEnds claw;
     float clawSize = 0.0f;
 };
+
+// The faults of the tables that reading has named on stderr this run, each as
+// printed up to its consequence ("<file>: line 2 has 6 fields, not 7"): a
+// fault is named once, though the tables are read at load, on resets and on
+// every entry to the edit mode. Starts empty; only the test reset empties it.
+extern std::set<std::string> tableFaultsSaid;
 
 std::vector<std::string> SplitCsvLine(const std::string& line);
 void ReadBossStatus(const std::string& path, BossStatus& status);

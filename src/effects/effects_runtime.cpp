@@ -8,7 +8,7 @@
 #include "effects_test.h"
 #include "particle_system.h"
 #include "kit_draw3d.h"      // the kit's camera
-#include "kit_file.h"        // ReadFileBytes, CloseReadFile, path text for messages
+#include "kit_file.h"        // ReadFileBytes, CloseReadFile, text for messages
 #include "kit_particles.h"   // DrawParticleQuads
 #include "kit_system.h"      // IsKitInitialized
 
@@ -43,8 +43,10 @@ struct EffectsState {
 };
 EffectsState g_effects;
 
+// The reason may quote the file's own words.
 void Report(const char* path, const std::string& what) {
-    std::fprintf(stderr, "effects: %s: %s\n", ConvertCp932ToUtf8(path).c_str(), what.c_str());
+    std::fprintf(stderr, "effects: %s: %s\n", MakePrintableText(ConvertCp932ToUtf8(path)).c_str(),
+                 MakePrintableText(what).c_str());
 }
 
 // The game calls the runtime every frame and has no exception handlers, so

@@ -4,7 +4,7 @@
 // size; the atlas grows (by doubling its height) as new glyphs appear and is
 // handed to the backend as a texture whenever it changed.
 #include "kit_font.h"
-#include "model_services.h"   // KitReadWholeFile, KitConvertCp932ToUtf8
+#include "model_services.h"   // KitReadWholeFile, KitConvertCp932ToUtf8, KitMakePrintablePath
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -261,7 +261,7 @@ int KitFont_Register(const char* path) {
                      ? OpenFace(path, std::make_shared<std::string>(std::move(data)), 0)
                      : nullptr;
     if (!first) {
-        std::fprintf(stderr, "kit: cannot read the font %s\n", path);
+        std::fprintf(stderr, "kit: cannot read the font %s\n", KitMakePrintablePath(path).c_str());
         return 0;
     }
     const std::shared_ptr<std::string> bytes = first->bytes;

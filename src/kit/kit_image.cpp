@@ -8,6 +8,7 @@
 #include "kit_backend.h"
 #include "handle_table.h"
 #include "image_decode.h"
+#include "model_services.h"   // KitMakePrintablePath
 
 #include <algorithm>
 #include <cstdio>
@@ -59,7 +60,7 @@ ImageHandle LoadImageFile(const char* path, int reverse) {
         auto image = std::make_unique<Image>();
         if (!path) return -1;
         if (DecodeImageFile(path, image->pixels) != 0) {
-            std::fprintf(stderr, "kit: cannot read the image %s\n", path);
+            std::fprintf(stderr, "kit: cannot read the image %s\n", KitMakePrintablePath(path).c_str());
             return -1;
         }
         return g_images.Create(std::move(image));

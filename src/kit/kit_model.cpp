@@ -236,10 +236,16 @@ ModelBaseHandle GetModelBaseOfModel(ModelHandle model) {
 
 namespace {
 
+// Whatever ran out of memory, the reader or the kit around it, the line
+// names the file, so that a player learns which model is missing.
+void ReportModelMemoryRanOut(const char* path) {
+    std::fprintf(stderr, "kit: LoadModelFile of %s failed: memory ran out\n", KitMakePrintablePath(path).c_str());
+}
+
 ModelHandle LoadModel(const char* path) {
     std::string bytes;
     if (KitReadWholeFile(path, bytes) != 0) {
-        std::fprintf(stderr, "kit: cannot read the model file %s\n", path);
+        std::fprintf(stderr, "kit: cannot read the model file %s\n", KitMakePrintablePath(path).c_str());
         return -1;
     }
 
@@ -258,11 +264,13 @@ ModelHandle LoadModel(const char* path) {
     request.textureReader = g_textureReader;
     ModelBaseHandle baseHandle = MV1ReadModelFile(request, 0);
     if (baseHandle < 0) {
-        // Named, so that whoever made the file learns what the reader refused.
+        // Named, so that whoever made the file learns what the reader refused;
+        // the reason may quote the file's own names.
         if (MV1LastReadRanOutOfMemory())
-            std::fprintf(stderr, "kit: LoadModelFile failed: memory ran out\n");
+            ReportModelMemoryRanOut(path);
         else
-            std::fprintf(stderr, "kit: %s is not a model the kit reads: %s\n", path, MV1LastReadError());
+            std::fprintf(stderr, "kit: %s is not a model the kit reads: %s\n", KitMakePrintablePath(path).c_str(),
+                         KitMakePrintableText(MV1LastReadError()).c_str());
         return -1;   // no other format is known to the kit
     }
 
@@ -284,7 +292,14 @@ ModelHandle LoadModel(const char* path) {
 ModelHandle LoadModelFile(const char* path) {
     KitRecord("LoadModelFile", {}, path);
     if (!path) return -1;
-    return GuardKitCall("LoadModelFile", -1, [&] { return LoadModel(path); });
+    return GuardKitCall("LoadModelFile", -1, [&] {
+        try {
+            return LoadModel(path);
+        } catch (const std::bad_alloc&) {
+            ReportModelMemoryRanOut(path);   // should this run out too, the guard says so
+            return -1;
+        }
+    });
 }
 
 // The backend lets go of the base first (it may draw what waits, which can

@@ -6,7 +6,7 @@
 // and a scenario test on the null backend sees the handles the game would.
 #include "kit_shader.h"
 #include "kit_backend.h"
-#include "model_services.h"   // KitReadWholeFile
+#include "model_services.h"   // KitReadWholeFile, KitMakePrintablePath
 #include "handle_table.h"
 
 #include <cstdio>
@@ -29,7 +29,8 @@ ShaderHandle LoadShaderFile(const char* path, int stage) {
     if (!path || !IsKitInitialized()) return -1;
     std::string source;
     if (KitReadWholeFile(path, source) != 0 || source.empty()) {
-        std::fprintf(stderr, "kit: no shader in %s (missing or empty); models use the kit's own\n", path);
+        std::fprintf(stderr, "kit: no shader in %s (missing or empty); models use the kit's own\n",
+                     KitMakePrintablePath(path).c_str());
         return -1;
     }
     auto shader = std::make_unique<Shader>();

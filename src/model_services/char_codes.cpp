@@ -5,7 +5,8 @@
 // it holds no copy of the text, and a text far longer than its room costs
 // only the room. UTF-8 and UTF-16 are transcoded here through code points;
 // code page 932 goes through iconv in small pieces, except for its ASCII
-// range, which it shares with UTF-8 byte for byte.
+// range, which it shares with UTF-8 byte for byte. Text from a file is made
+// printable here too (KitMakePrintableText), by the same UTF-8 reading.
 #include "model_services.h"
 
 #include <cerrno>
@@ -189,23 +190,10 @@ template <typename Sink> bool PutUtf8(const char* text, Sink& sink) {
             p += ascii;
             continue;
         }
-        const unsigned char b = *p;
-        if (b < 0x80) {   // no room left for it
-            if (!sink.Put(b)) return false;
-            ++p;
-            continue;
-        }
-        const int extra = (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : -1;
-        char32_t c = extra == 1 ? (b & 0x1F) : extra == 2 ? (b & 0x0F) : (b & 0x07);
-        bool ok = extra > 0;
-        for (int i = 1; ok && i <= extra; ++i) {
-            if ((p[i] & 0xC0) != 0x80) ok = false;
-            else c = (c << 6) | (p[i] & 0x3F);
-        }
-        static const char32_t kSmallest[] = {0, 0x80, 0x800, 0x10000};
-        if (ok && (c < kSmallest[extra] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))) ok = false;
-        if (!sink.Put(ok ? c : kReplacement)) return false;
-        p += ok ? extra + 1 : 1;
+        char32_t c = 0;
+        const int length = ReadUtf8Character(p, 4, c);   // stops at the terminator
+        if (!sink.Put(length > 0 ? c : kReplacement)) return false;
+        p += length > 0 ? length : 1;
     }
     return true;
 }
@@ -293,6 +281,52 @@ int ConvertCharCode(const void* src, int srcCodePage, void* dest, size_t destByt
     case CODE_PAGE_CP932: return Convert(src, srcCodePage, Cp932Sink(dest, destBytes));
     default: return -1;
     }
+}
+
+int ReadUtf8Character(const unsigned char* text, size_t left, char32_t& c) {
+    if (left == 0) return 0;
+    const unsigned char b = text[0];
+    if (b < 0x80) {
+        c = b;
+        return 1;
+    }
+    const int extra = (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : 0;
+    if (extra == 0) return 0;
+    char32_t code = extra == 1 ? (b & 0x1F) : extra == 2 ? (b & 0x0F) : (b & 0x07);
+    for (int i = 1; i <= extra; ++i) {
+        if (size_t(i) >= left || (text[i] & 0xC0) != 0x80) return 0;
+        code = (code << 6) | (text[i] & 0x3F);
+    }
+    static const char32_t kSmallest[] = {0, 0x80, 0x800, 0x10000};
+    if (code < kSmallest[extra] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
+    c = code;
+    return extra + 1;
+}
+
+bool IsControlCharacter(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
+
+std::string KitMakePrintableText(std::string_view text, size_t maxBytes) {
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    std::string out;
+    size_t at = 0;
+    while (at < text.size()) {
+        char32_t c = 0;
+        const int length = ReadUtf8Character(bytes + at, text.size() - at, c);
+        const size_t taken = length > 0 ? size_t(length) : 1;
+        if (at + taken > maxBytes) break;   // a character is shown whole or not at all
+        if (length > 0 && !IsControlCharacter(c) && c != '\\' && c != '"') {
+            out.append(text.data() + at, taken);
+        } else {
+            for (size_t i = 0; i < taken; ++i) {
+                static const char kHex[] = "0123456789ABCDEF";
+                const unsigned char byte = bytes[at + i];
+                out += {'\\', 'x', kHex[byte >> 4], kHex[byte & 15]};
+            }
+        }
+        at += taken;
+    }
+    if (at < text.size()) out += "...";
+    return out;
 }
 
 std::string ConvertWideToUtf8(const char16_t* text) {

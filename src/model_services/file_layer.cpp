@@ -10,6 +10,7 @@
 #include <iconv.h>
 #include <memory>
 #include <system_error>
+#include <vector>
 
 namespace {
 
@@ -59,14 +60,15 @@ FILE* OpenCp932(const char* path) {
     return std::fopen(KitConvertCp932ToUtf8(path).c_str(), "rb");
 }
 
-// How many of the content files lie under folder.
-int CountContent(const std::filesystem::path& folder, const char* const* content, int count) {
-    int found = 0;
+// The content files that do not lie under folder, in list order.
+std::vector<const char*> MissingContent(const std::filesystem::path& folder, const char* const* content, int count) {
+    std::vector<const char*> missing;
     for (int i = 0; i < count; ++i) {
         std::error_code error;
-        if (content[i] && std::filesystem::is_regular_file(folder / KitConvertCp932ToUtf8(content[i]), error)) ++found;
+        if (!content[i] || !std::filesystem::is_regular_file(folder / KitConvertCp932ToUtf8(content[i]), error))
+            missing.push_back(content[i]);
     }
-    return found;
+    return missing;
 }
 
 }  // namespace
@@ -79,6 +81,14 @@ std::string ConvertCp932ToUtf8(const char* text) {
 }
 std::string ConvertUtf8ToCp932(const char* text) {
     return GuardKitCall("ConvertUtf8ToCp932", std::string(), [&] { return KitConvertUtf8ToCp932(text); });
+}
+
+std::string KitMakePrintablePath(const char* path) {
+    return KitMakePrintableText(KitConvertCp932ToUtf8(path));
+}
+
+std::string MakePrintableText(std::string_view text, size_t maxBytes) {
+    return GuardKitCall("MakePrintableText", std::string(), [&] { return KitMakePrintableText(text, maxBytes); });
 }
 
 // File handles are slot + 1, because 0 is the failure value. The record is
@@ -123,22 +133,30 @@ int FindDataFolderFrom(const char* const* content, int count, const std::string&
     if (!content || count <= 0) return -1;
     std::error_code error;
     const fs::path here = fs::current_path(error);
-    const int hereHas = CountContent(".", content, count);
-    if (hereHas == count) return 0;
-    const int programHas = programFolder.empty() ? 0 : CountContent(programFolder, content, count);
+    const std::vector<const char*> hereLacks = MissingContent(".", content, count);
+    if (hereLacks.empty()) return 0;
+    const std::vector<const char*> programLacks =
+        programFolder.empty() ? std::vector<const char*>(content, content + count)
+                              : MissingContent(programFolder, content, count);
     // The folder with more of the content wins; the working folder keeps a tie.
     bool moved = false;
-    if (programHas > hereHas) {
+    if (programLacks.size() < hereLacks.size()) {
         fs::current_path(programFolder, error);
         moved = !error;
-        if (moved && programHas == count) return 0;
+        if (moved && programLacks.empty()) return 0;
     }
+    // What the folder taken lacks, so that a player knows what to put back.
+    std::string lacks;
+    for (const char* file : moved ? programLacks : hereLacks)
+        lacks += (lacks.empty() ? "" : ", ") + (file ? KitMakePrintablePath(file) : std::string("?"));
+    const std::string hereShown = KitMakePrintableText(here.string());
+    const std::string programShown = programFolder.empty() ? "unknown" : KitMakePrintableText(programFolder);
     std::fprintf(stderr,
-                 "kit: the game's files (%s and %d more) are not all in the working folder (%s: %d of %d) nor "
-                 "beside the program (%s: %d of %d); running in %s\n",
-                 content[0] ? content[0] : "?", count - 1, here.c_str(), hereHas, count,
-                 programFolder.empty() ? "unknown" : programFolder.c_str(), programHas, count,
-                 moved ? "the program's folder" : "the working folder");
+                 "kit: the game's files are not all in the working folder (%s: %d of %d) nor beside the program "
+                 "(%s: %d of %d); running in %s, which lacks %s\n",
+                 hereShown.c_str(), count - int(hereLacks.size()), count, programShown.c_str(),
+                 count - int(programLacks.size()), count, moved ? "the program's folder" : "the working folder",
+                 lacks.c_str());
     return -1;
 }
 

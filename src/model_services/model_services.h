@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "kit_math.h"    // NormalizeVector
 #include "model_base.h"
@@ -33,13 +34,17 @@ void KitModelBases_ReleaseAll();
 int KitModelBases_Count();   // live bases
 // Read handles of the file layer (OpenReadFile) not yet closed.
 int KitFiles_Count();
-// The file layer for the kit's own code: ReadWholeFile and the conversions
-// of kit_file.h without their guard (kit_guard.h). They throw when memory
+// The file layer for the kit's own code: ReadWholeFile, the conversions and
+// MakePrintableText of kit_file.h without their guard (kit_guard.h). They throw when memory
 // runs out, so that the public call that uses them fails as a whole rather
 // than going on with an empty file, text or path.
 int KitReadWholeFile(const char* path, std::string& out);
 std::string KitConvertCp932ToUtf8(const char* text);
 std::string KitConvertUtf8ToCp932(const char* text);
+std::string KitMakePrintableText(std::string_view text, size_t maxBytes = std::string_view::npos);
+// A kit path (code page 932) as a line shows it: converted to UTF-8, then
+// made printable as a whole.
+std::string KitMakePrintablePath(const char* path);
 // FindDataFolder with the program's folder given (it reads /proc/self/exe).
 int FindDataFolderFrom(const char* const* content, int count, const std::string& programFolder);
 
@@ -72,6 +77,19 @@ int ConvertCharCode(const void* src, int srcCodePage, void* dest, size_t destByt
 
 // UTF-16 text as UTF-8 (invalid units become '?'); for output and paths.
 std::string ConvertWideToUtf8(const char16_t* text);
+
+// The well-formed UTF-8 character at text: its length in bytes (1 to 4),
+// with its code point in c; 0 when the bytes there begin none (a byte that
+// only continues a character, a character cut short, an overlong form, a
+// surrogate, a code point above U+10FFFF). It reads at most left bytes and
+// none after a byte that continues no character, so a NUL-terminated text
+// may give a limit past its end.
+int ReadUtf8Character(const unsigned char* text, size_t left, char32_t& c);
+
+// Whether a character is one a terminal acts on rather than shows: C0
+// (below U+0020), DEL and C1 (U+0080 to U+009F). Whatever prints text from
+// a file escapes these (KitMakePrintableText; mv1dump's JSON).
+bool IsControlCharacter(char32_t c);
 
 // Paths ----------------------------------------------------------------------
 // The texture path (wide) as a path the kit's file layer opens: "\" becomes

@@ -1,6 +1,7 @@
 // The boss's tuning tables: the CSV format byte for byte, the forgiving reading
-// rules (columns set one by one, garbage fields skipped), and saves that never
-// leave a broken table behind.
+// rules (columns set one by one, garbage fields skipped, what leaves columns as
+// they were named once on stderr), and saves that never leave a broken table
+// behind.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -16,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "app/game_state.h"   // ResetGameGlobals: a new run
 #include "data/boss_tables.h"
 #include "support/scratch_dir.h"
 
@@ -116,42 +118,27 @@ TEST(SplitCsvLine, FieldsBetweenCommas) {
 // ---------------------------------------------------------------------------
 // Reading
 
-// A field that is not a finite number, as stderr must name it.
-struct Named {
-    int line;
-    const char* column;
-    std::string field;
-};
+// What reading says on stderr: each line after the file's path and ": ".
+using Said = std::vector<std::string>;
 
 struct StatusCase {
     const char* name;
     std::string file;
     StatusValues want;  // starting from Preset
-    std::vector<Named> named = {};
+    Said said = {};
 };
 
 void PrintTo(const StatusCase& c, std::ostream* os) { *os << c.name; }
 
-// Reads a table with stderr captured; each field named once, nothing else said.
+// Runs read with stderr captured: exactly the lines said, each about path.
 template <class Read>
-void ExpectNamed(const std::string& path, Read read, const std::vector<Named>& named) {
+void ExpectSaid(const std::string& path, Read read, const Said& said) {
     ::testing::internal::CaptureStderr();
     read();
-    const std::string said = ::testing::internal::GetCapturedStderr();
-    std::vector<std::string> lines;
-    for (size_t at = 0; at < said.size();) {
-        const size_t end = said.find('\n', at);
-        lines.push_back(said.substr(at, end - at));
-        at = end == std::string::npos ? said.size() : end + 1;
-    }
-    ASSERT_EQ(lines.size(), named.size()) << said;
-    for (size_t i = 0; i < named.size(); ++i) {
-        const std::string& line = lines[i];
-        const Named& n = named[i];
-        EXPECT_EQ(line.rfind(path + ": ", 0), 0u) << line;
-        EXPECT_NE(line.find("line " + std::to_string(n.line) + ", " + n.column + ":"), std::string::npos) << line;
-        EXPECT_NE(line.find("\"" + n.field + "\""), std::string::npos) << line;
-    }
+    const std::string got = ::testing::internal::GetCapturedStderr();
+    std::string want;
+    for (const std::string& line : said) want += path + ": " + line + "\n";
+    EXPECT_EQ(got, want);
 }
 
 class ReadBossStatusTest : public ::testing::TestWithParam<StatusCase> {};
@@ -160,60 +147,89 @@ TEST_P(ReadBossStatusTest, SetsColumnsTheFileGives) {
     ScratchDir dir;
     BossStatus status = MakeStatus(Preset);
     const std::string path = dir.Write("BossStatus.csv", GetParam().file);
-    ExpectNamed(path, [&] { ReadBossStatus(path, status); }, GetParam().named);
+    ExpectSaid(path, [&] { ReadBossStatus(path, status); }, GetParam().said);
     ExpectColumns(Values(status), GetParam().want);
 }
 
 const std::string H = "HP,a,b,c,d,e,f\r\n";
+const std::string KeepAll = "; its 7 columns keep their values";
 
 INSTANTIATE_TEST_SUITE_P(
     Files, ReadBossStatusTest,
     ::testing::Values(
         StatusCase{"FullLine", H + "150,10,20,30,15,0.5,20\r\n", {150, 10, 20, 30, 15, 0.5f, 20}},
-        StatusCase{"EmptyFieldKeepsItsColumn", H + "10,,5\r\n", {10, 2, 5, 4, 5, 6, 7}},
-        StatusCase{"SixFieldsKeepCollSize", H + "10,20,30,40,50,60\r\n", {10, 20, 30, 40, 50, 60, 7}},
+        StatusCase{"EmptyFieldKeepsItsColumn", H + "10,,5\r\n", {10, 2, 5, 4, 5, 6, 7},
+                   {"line 2 has 3 fields, not 7; it leaves ComboAttackPower to CollSize as they were"}},
+        StatusCase{"SixFieldsKeepCollSize", H + "10,20,30,40,50,60\r\n", {10, 20, 30, 40, 50, 60, 7},
+                   {"line 2 has 6 fields, not 7; it leaves CollSize as it was"}},
         StatusCase{"FieldsBeyondSevenIgnored", H + "10,20,30,40,50,60,70,80,90\r\n",
-                   {10, 20, 30, 40, 50, 60, 70}},
+                   {10, 20, 30, 40, 50, 60, 70},
+                   {"line 2 has 9 fields, not 7; the 2 fields after CollSize are ignored"}},
+        // A comma at the end opens no field: eight, not nine.
+        StatusCase{"OneFieldBeyondSeven", H + "10,20,30,40,50,60,70,80,\r\n", {10, 20, 30, 40, 50, 60, 70},
+                   {"line 2 has 8 fields, not 7; the 1 field after CollSize is ignored"}},
         StatusCase{"LaterLineWinsWhereItHasFields", H + "10,20,30,40,50,60,70\r\n,,99,,,,-1\r\n",
                    {10, 20, 99, 40, 50, 60, -1}},
-        StatusCase{"HeaderOfNumbersIsNeverValues", "9,9,9,9,9,9,9\r\n", Preset},
-        StatusCase{"HeaderOfNumbersThenValues", "9,9,9,9,9,9,9\r\n8\r\n", {8, 2, 3, 4, 5, 6, 7}},
-        StatusCase{"EmptyFile", "", Preset},
-        StatusCase{"HeaderOnly", H, Preset},
-        StatusCase{"LfLinesNoFinalLineEnd", "HP\n10,20", {10, 20, 3, 4, 5, 6, 7}},
-        StatusCase{"EmptyLinesBetween", H + "\r\n\r\n10\r\n\r\n", {10, 2, 3, 4, 5, 6, 7}},
+        StatusCase{"HeaderOfNumbersIsNeverValues", "9,9,9,9,9,9,9\r\n", Preset,
+                   {"holds no values line after its header" + KeepAll}},
+        StatusCase{"HeaderOfNumbersThenValues", "9,9,9,9,9,9,9\r\n8\r\n", {8, 2, 3, 4, 5, 6, 7},
+                   {"line 2 has 1 field, not 7; it leaves LightAttackPower to CollSize as they were"}},
+        StatusCase{"EmptyFile", "", Preset, {"is empty" + KeepAll}},
+        StatusCase{"HeaderOnly", H, Preset, {"holds no values line after its header" + KeepAll}},
+        StatusCase{"HeaderAndEmptyLines", H + "\r\n\r\n", Preset, {"holds no values line after its header" + KeepAll}},
+        StatusCase{"LfLinesNoFinalLineEnd", "HP\n10,20", {10, 20, 3, 4, 5, 6, 7},
+                   {"line 2 has 2 fields, not 7; it leaves HeavyAttackPower to CollSize as they were"}},
+        StatusCase{"EmptyLinesBetween", H + "\r\n\r\n10\r\n\r\n", {10, 2, 3, 4, 5, 6, 7},
+                   {"line 4 has 1 field, not 7; it leaves LightAttackPower to CollSize as they were"}},
         StatusCase{"LeadingWhiteSpaceAndNumericPrefix", H + " 7,12abc,\t8,+5,-.5e1,0x10,1.5.5\r\n",
                    {7, 12, 8, 5, -5, 16, 1.5f}},
         StatusCase{"NotANumberLeavesColumn", H + "abc,   ,-,.,e5,x1,1\r\n", {1, 2, 3, 4, 5, 6, 1},
-                   {{2, "Hp", "abc"}, {2, "LightAttackPower", "   "}, {2, "HeavyAttackPower", "-"},
-                    {2, "ComboAttackPower", "."}, {2, "JumpAttackPower", "e5"}, {2, "MoveSpeed", "x1"}}},
+                   {"line 2, Hp: \"abc\" is not a finite number; Hp stays 1",
+                    "line 2, LightAttackPower: \"   \" is not a finite number; LightAttackPower stays 2",
+                    "line 2, HeavyAttackPower: \"-\" is not a finite number; HeavyAttackPower stays 3",
+                    "line 2, ComboAttackPower: \".\" is not a finite number; ComboAttackPower stays 4",
+                    "line 2, JumpAttackPower: \"e5\" is not a finite number; JumpAttackPower stays 5",
+                    "line 2, MoveSpeed: \"x1\" is not a finite number; MoveSpeed stays 6"}},
         StatusCase{"TooLargeLeavesColumn", H + "1e999,-1e999,3.5e38,1e39\r\n", {1, 2, 3, 4, 5, 6, 7},
-                   {{2, "Hp", "1e999"}, {2, "LightAttackPower", "-1e999"}, {2, "HeavyAttackPower", "3.5e38"},
-                    {2, "ComboAttackPower", "1e39"}}},
-        StatusCase{"TooSmallBecomesZero", H + "1e-50,-1e-50\r\n", {0, -0.0f, 3, 4, 5, 6, 7}},
+                   {"line 2 has 4 fields, not 7; it leaves JumpAttackPower to CollSize as they were",
+                    "line 2, Hp: \"1e999\" is not a finite number; Hp stays 1",
+                    "line 2, LightAttackPower: \"-1e999\" is not a finite number; LightAttackPower stays 2",
+                    "line 2, HeavyAttackPower: \"3.5e38\" is not a finite number; HeavyAttackPower stays 3",
+                    "line 2, ComboAttackPower: \"1e39\" is not a finite number; ComboAttackPower stays 4"}},
+        StatusCase{"TooSmallBecomesZero", H + "1e-50,-1e-50\r\n", {0, -0.0f, 3, 4, 5, 6, 7},
+                   {"line 2 has 2 fields, not 7; it leaves HeavyAttackPower to CollSize as they were"}},
         StatusCase{"InfinityAndNotANumberLeaveColumn", H + "nan,inf,-INF,NAN(1),infinity,-nan,8\r\n",
                    {1, 2, 3, 4, 5, 6, 8},
-                   {{2, "Hp", "nan"}, {2, "LightAttackPower", "inf"}, {2, "HeavyAttackPower", "-INF"},
-                    {2, "ComboAttackPower", "NAN(1)"}, {2, "JumpAttackPower", "infinity"},
-                    {2, "MoveSpeed", "-nan"}}},
+                   {"line 2, Hp: \"nan\" is not a finite number; Hp stays 1",
+                    "line 2, LightAttackPower: \"inf\" is not a finite number; LightAttackPower stays 2",
+                    "line 2, HeavyAttackPower: \"-INF\" is not a finite number; HeavyAttackPower stays 3",
+                    "line 2, ComboAttackPower: \"NAN(1)\" is not a finite number; ComboAttackPower stays 4",
+                    "line 2, JumpAttackPower: \"infinity\" is not a finite number; JumpAttackPower stays 5",
+                    "line 2, MoveSpeed: \"-nan\" is not a finite number; MoveSpeed stays 6"}},
         StatusCase{"GarbageDoesNotStopTheRest", H + "abc,20\r\n1e999,,30\r\n", {1, 20, 30, 4, 5, 6, 7},
-                   {{2, "Hp", "abc"}, {3, "Hp", "1e999"}}},
+                   {"line 2 has 2 fields, not 7; it leaves HeavyAttackPower to CollSize as they were",
+                    "line 2, Hp: \"abc\" is not a finite number; Hp stays 1",
+                    "line 3 has 3 fields, not 7; it leaves ComboAttackPower to CollSize as they were",
+                    "line 3, Hp: \"1e999\" is not a finite number; Hp stays 1"}},
         StatusCase{"ShiftJisValuesAreNotNumbers", H + "\x82\x50\x82\x4F,5\r\n", {1, 5, 3, 4, 5, 6, 7},
-                   {{2, "Hp", "\x82\x50\x82\x4F"}}},
+                   {"line 2 has 2 fields, not 7; it leaves HeavyAttackPower to CollSize as they were",
+                    "line 2, Hp: \"\\x82P\\x82O\" is not a finite number; Hp stays 1"}},
         // A mistyped value keeps its column, and the user learns which.
         StatusCase{"MistypedValueIsNamed", H + "150,ten,20,,0.5\r\n", {150, 2, 20, 4, 0.5f, 6, 7},
-                   {{2, "LightAttackPower", "ten"}}},
+                   {"line 2 has 5 fields, not 7; it leaves MoveSpeed to CollSize as they were",
+                    "line 2, LightAttackPower: \"ten\" is not a finite number; LightAttackPower stays 2"}},
         // Control bytes are shown escaped, and a long field is cut.
         StatusCase{"GarbledFieldIsShownSafely", H + "\x1B[2J" + std::string(100, 'z') + "\r\n", Preset,
-                   {{2, "Hp", "\\x1B[2J" + std::string(36, 'z') + "..."}}}),
+                   {"line 2 has 1 field, not 7; it leaves LightAttackPower to CollSize as they were",
+                    "line 2, Hp: \"\\x1B[2J" + std::string(36, 'z') + "...\" is not a finite number; Hp stays 1"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ReadBossColl, FifteenFieldsWithTrailingCommaReadInFull) {
     ScratchDir dir;
     BossColl coll;
-    ReadBossColl(dir.Write("BossColl.csv",
-                           CollHeaderBytes + "\r\n1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,\r\n"),
-                 coll);
+    const std::string path =
+        dir.Write("BossColl.csv", CollHeaderBytes + "\r\n1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,\r\n");
+    ExpectSaid(path, [&] { ReadBossColl(path, coll); }, {});
     EXPECT_EQ(coll.bodySize, 1);
     EXPECT_EQ(coll.fist.tip.x, 2);
     EXPECT_EQ(coll.fist.tip.z, 4);
@@ -225,26 +241,73 @@ TEST(ReadBossColl, FifteenFieldsWithTrailingCommaReadInFull) {
     EXPECT_EQ(coll.clawSize, 15);
 }
 
+TEST(ReadBossColl, FieldsTheLineLacksOrHasTooManyAreNamed) {
+    const struct {
+        std::string values;
+        Said said;
+    } cases[] = {
+        {"1,2,3,4,5,6,7,8,9,10,11,12,13,14,", {"line 2 has 14 fields, not 15; it leaves Claw Size as it was"}},
+        {"1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16",
+         {"line 2 has 16 fields, not 15; the 1 field after Claw Size is ignored"}},
+        {"1", {"line 2 has 1 field, not 15; it leaves Fist TopX to Claw Size as they were"}},
+    };
+    for (const auto& c : cases) {
+        ScratchDir dir;
+        BossColl coll;
+        const std::string path = dir.Write("BossColl.csv", CollHeaderBytes + "\r\n" + c.values + "\r\n");
+        ExpectSaid(path, [&] { ReadBossColl(path, coll); }, c.said);
+    }
+}
+
 TEST(ReadBossColl, FieldThatIsNoNumberIsNamedByItsColumn) {
     ScratchDir dir;
     BossColl coll = MakeColl({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15});
     const std::string path = dir.Write("BossColl.csv", CollHeaderBytes + "\r\n,x,,,,,,,,,,,-,,?\r\n");
-    ExpectNamed(path, [&] { ReadBossColl(path, coll); },
-                {{2, "Fist TopX", "x"}, {2, "Claw UnderY", "-"}, {2, "Claw Size", "?"}});
+    ExpectSaid(path, [&] { ReadBossColl(path, coll); },
+               {"line 2, Fist TopX: \"x\" is not a finite number; Fist TopX stays 2",
+                "line 2, Claw UnderY: \"-\" is not a finite number; Claw UnderY stays 13",
+                "line 2, Claw Size: \"?\" is not a finite number; Claw Size stays 15"});
     ExpectColumns(Values(coll), {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15});
 }
 
-TEST(ReadBossTables, MissingFileLeavesRecordUnchanged) {
+TEST(ReadBossTables, MissingFileLeavesRecordUnchangedAndIsNamed) {
     ScratchDir dir;
     BossStatus status = MakeStatus(Preset);
-    ReadBossStatus(dir.File("BossStatus.csv"), status);
+    const std::string statusPath = dir.File("BossStatus.csv");
+    ExpectSaid(statusPath, [&] { ReadBossStatus(statusPath, status); }, {"cannot be read" + KeepAll});
     ExpectColumns(Values(status), Preset);
 
     const CollValues collPreset = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
     BossColl coll = MakeColl(collPreset);
-    ReadBossColl(dir.File("missing/BossColl.csv"), coll);
-    ReadBossColl(dir.Path().string(), coll);  // a folder is no table either
+    const std::string collPath = dir.File("missing/BossColl.csv");
+    ExpectSaid(collPath, [&] { ReadBossColl(collPath, coll); }, {"cannot be read; its 15 columns keep their values"});
+    const std::string folder = dir.Path().string();   // a folder is no table either
+    ExpectSaid(folder, [&] { ReadBossColl(folder, coll); }, {"cannot be read; its 15 columns keep their values"});
     ExpectColumns(Values(coll), collPreset);
+}
+
+// The boss reads the tables at load, on every reset and on each entry to the
+// edit mode: each fault is still named once in a run, though the records
+// read hold other values; the test reset starts a new run.
+TEST(ReadBossTables, EachFaultIsNamedOncePerRun) {
+    ScratchDir dir;
+    const std::string path = dir.Write("BossStatus.csv", H + "150,ten,20,30\r\n");
+    BossStatus boss = MakeStatus(Preset), edited = MakeStatus({9, 9, 9, 9, 9, 9, 9});
+    const Said said = {"line 2 has 4 fields, not 7; it leaves JumpAttackPower to CollSize as they were",
+                       "line 2, LightAttackPower: \"ten\" is not a finite number; LightAttackPower stays 2"};
+    ExpectSaid(path, [&] {
+        ReadBossStatus(path, boss);
+        ReadBossStatus(path, edited);
+        ReadBossStatus(path, boss);
+    }, said);
+    const std::string missing = dir.File("BossColl.csv");
+    BossColl coll;
+    ExpectSaid(missing, [&] {
+        ReadBossColl(missing, coll);
+        ReadBossColl(missing, coll);
+    }, {"cannot be read; its 15 columns keep their values"});
+    ResetGameGlobals();
+    ExpectSaid(path, [&] { ReadBossStatus(path, boss); }, said);
 }
 
 // ---------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 // The "Edit Mode" panel: Save writes both tables in the game's own format and
-// never loses one, the sliders sit in their trees, and the panel stays beside
-// the game window.
+// never loses one, the tables' faults are named once however often they are
+// read, the sliders sit in their trees, and the panel stays beside the game
+// window.
 #include <gtest/gtest.h>
 
 #include <imgui.h>
@@ -8,6 +9,9 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "data/boss_tables.h"
@@ -111,6 +115,25 @@ TEST_F(EditPanelTest, FirstEntryWithoutTablesSavesTheFirstValues) {
     EXPECT_EQ(ValueFields(ReadBytes(CollTable)),
               (std::vector<std::string>{"-1", "-1", "-1", "-1", "-1", "-1", "-1", "0", "-1", "-1", "-1", "-1", "-1",
                                         "-1", "0"}));
+}
+
+// The boss reads the tables at load, and the entry reads them twice more
+// (the boss's reset and the edit records): a fault is still named once.
+TEST_F(EditPanelTest, EachTableFaultIsNamedOnceThoughTheEntryReadsThemAgain) {
+    std::ofstream(StatusTable, std::ios::binary) << StatusHeader << "\r\n150,ten,20,30,15,0.5,20\r\n";
+    fs::remove(CollTable);
+    testing::internal::CaptureStderr();
+    RunGame(EnterEditMode(), PanelReady);
+    std::istringstream said(testing::internal::GetCapturedStderr());
+    std::vector<std::string> tableLines;
+    for (std::string line; std::getline(said, line);)
+        if (line.rfind("data/csv/", 0) == 0) tableLines.push_back(line);
+    ASSERT_EQ(tableLines.size(), 2u) << said.str();
+    EXPECT_EQ(tableLines[0].rfind("data/csv/BossStatus.csv: line 2, LightAttackPower: \"ten\" is not a finite number; ",
+                                  0),
+              0u)
+        << tableLines[0];
+    EXPECT_EQ(tableLines[1], "data/csv/BossColl.csv: cannot be read; its 15 columns keep their values");
 }
 
 // A Save that cannot complete leaves both old tables whole, and the game

@@ -51,7 +51,9 @@ TEST(DataFolder, TheFolderThatHoldsTheGamesContent) {
         Data work, program;
         int result;
         bool endsBesideProgram;   // the working folder afterwards
+        std::string lacks = "";   // what the line says the folder taken lacks
     };
+    const std::string noPlayerNorFont = "data/model/Player/Player.mv1, data/font/phantom.ttf";
     const Case cases[] = {
         {"both: the working folder wins", Data::Game, Data::Game, 0, false},
         {"only the working folder", Data::Game, Data::None, 0, false},
@@ -59,10 +61,10 @@ TEST(DataFolder, TheFolderThatHoldsTheGamesContent) {
         {"part of the game here: the program's whole one", Data::Some, Data::Game, 0, true},
         {"only beside the program", Data::None, Data::Game, 0, true},
         {"a file named data is no data folder", Data::PlainFile, Data::Game, 0, true},
-        {"part of it here, none beside: kept, and said", Data::Some, Data::Repository, -1, false},
-        {"part of it in both: the one with more", Data::None, Data::Some, -1, true},
-        {"a tie keeps the working folder", Data::Some, Data::Some, -1, false},
-        {"neither", Data::Repository, Data::None, -1, false},
+        {"part of it here, none beside: kept, and said", Data::Some, Data::Repository, -1, false, noPlayerNorFont},
+        {"part of it in both: the one with more", Data::None, Data::Some, -1, true, noPlayerNorFont},
+        {"a tie keeps the working folder", Data::Some, Data::Some, -1, false, noPlayerNorFont},
+        {"neither", Data::Repository, Data::None, -1, false, noPlayerNorFont + ", data/image/TitleLogo.png"},
     };
     const fs::path home = fs::current_path();
     const fs::path root = fs::temp_directory_path() / ("vorlix_data_folder_" + std::to_string(::getpid()));
@@ -87,9 +89,13 @@ TEST(DataFolder, TheFolderThatHoldsTheGamesContent) {
         if (c.result == 0) {
             EXPECT_EQ(said, "");
         } else {
-            // Where it looked, so a player can see what is missing.
+            // Where it looked, and what is missing where it runs, so a player
+            // can put it back.
             EXPECT_NE(said.find(work.string()), std::string::npos) << said;
             EXPECT_NE(said.find(program.string()), std::string::npos) << said;
+            const std::string end = ", which lacks " + c.lacks + "\n";
+            EXPECT_TRUE(said.size() > end.size() && said.compare(said.size() - end.size(), end.size(), end) == 0)
+                << said;
         }
     }
     fs::remove_all(root);

@@ -340,6 +340,42 @@ TEST_F(LoadModelFileTest, AnswersTheMeshQueriesFromTheBase) {
     EXPECT_EQ(ReleaseModel(second), 0);
 }
 
+// A texture's name is the file's own text. The kit's line that quotes it
+// (and mv1dump, which says a refusal through that line alone) moves no
+// cursor, sets no title and stays one line; the names mv1dump prints of a
+// model that loads carry no control character either.
+TEST_F(LoadModelFileTest, NamesFromTheFileReachTheTerminalEscaped) {
+    Mv1Builder b = MakeTriangleModel();
+    b.encoding = 1;   // UTF-8 names, which can hold C1 controls
+    b.textures.push_back(TextureSpec{});
+    b.textures[0].name = "\x1B]2;owned\x07\x1B[2J\x1B[31mred\nnext\xC2\x9B" "1m\x7F";
+    b.textures[0].colorPath = "colour.png";
+    Write("colour.png", {'n', 'o', 't', ' ', 'a', ' ', 'p', 'i', 'c', 't', 'u', 'r', 'e'});
+    const std::string path = Write("Named.mv1", b.File());
+    const std::string line = "kit: " + path + " is not a model the kit reads: textures: texture 0 ("
+                             "\\x1B]2;owned\\x07\\x1B[2J\\x1B[31mred\\x0Anext\\xC2\\x9B1m\\x7F) cannot be loaded\n";
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(LoadModelFile(path.c_str()), -1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), line);
+#ifdef MV1DUMP_PATH
+    const Mv1dumpRun refused = RunMv1dump(path);
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(refused.err, line);
+    EXPECT_EQ(refused.out, "");
+
+    std::filesystem::remove(dir_ / "colour.png");   // the kit's white image stands in: the model loads
+    const Mv1dumpRun loaded = RunMv1dump(path);
+    EXPECT_EQ(loaded.exitCode, 0) << loaded.err;
+    EXPECT_NE(loaded.out.find("\"name\":\"\\u001b]2;owned\\u0007\\u001b[2J\\u001b[31mred\\u000anext\\u009b1m\\u007f\""),
+              std::string::npos)
+        << loaded.out;
+    for (size_t i = 0; i + 1 < loaded.out.size(); ++i) {   // the last byte is the line's end
+        const unsigned char c = static_cast<unsigned char>(loaded.out[i]);
+        ASSERT_TRUE(c >= 0x20 && c < 0x7F) << "byte " << i << " is " << int(c);
+    }
+#endif
+}
+
 TEST_F(LoadModelFileTest, FailsForMissingAndForeignFiles) {
     EXPECT_EQ(LoadModelFile((dir_ / "missing.mv1").string().c_str()), -1);
     EXPECT_EQ(LoadModelFile(Write("image.png", {0x89, 'P', 'N', 'G'}).c_str()), -1);

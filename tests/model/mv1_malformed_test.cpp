@@ -4,11 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "kit_model.h"
@@ -750,8 +748,9 @@ TEST(Mv1Malformed, KeysThatNoBytesBackKeepTheirCount) {
 }
 
 #ifdef MV1DUMP_PATH
-// The tool that inspects model files says no, with exit code 1, to every
-// malformed file, and prints the valid ones, odd ones included.
+// The tool that inspects model files says no, with exit code 1 and the
+// kit's one line, to every malformed file, and prints the valid ones, odd
+// ones included.
 TEST(Mv1Malformed, Mv1dumpSaysNoToMalformedFilesAndPrintsSoundOnes) {
     // One folder per run: test runs in other build folders may go at the same time.
     std::filesystem::path dir =
@@ -760,22 +759,21 @@ TEST(Mv1Malformed, Mv1dumpSaysNoToMalformedFilesAndPrintsSoundOnes) {
     auto run = [&](const std::vector<uint8_t>& bytes) {
         std::filesystem::path path = dir / "case.mv1";
         std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
-        std::string command = std::string(MV1DUMP_PATH) + " " + path.string() + " > " + (dir / "out.json").string() +
-                              " 2> " + (dir / "err.txt").string();
-        int status = std::system(command.c_str());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return RunMv1dump(path);
     };
-    for (const MalformedCase& c : Cases()) EXPECT_EQ(run(MakeCaseFile(c)), 1) << c.what;
-    auto output = [&dir] {
-        std::ifstream out(dir / "out.json");
-        return std::string((std::istreambuf_iterator<char>(out)), std::istreambuf_iterator<char>());
-    };
+    for (const MalformedCase& c : Cases()) {
+        const Mv1dumpRun refused = run(MakeCaseFile(c));
+        EXPECT_EQ(refused.exitCode, 1) << c.what;
+        EXPECT_EQ(std::count(refused.err.begin(), refused.err.end(), '\n'), 1) << c.what << ": " << refused.err;
+    }
     // Keys that no bytes back are printed as their rule, not one by one.
-    EXPECT_EQ(run(FixtureBytes("mv1_uniform_keys_timeout.mv1")), 0);
-    EXPECT_NE(output().find("{\"key_type\":64,\"data_type\":31,\"key_count\":1120531513,\"start\":0,\"step\":0}"),
+    const Mv1dumpRun keys = run(FixtureBytes("mv1_uniform_keys_timeout.mv1"));
+    EXPECT_EQ(keys.exitCode, 0);
+    EXPECT_NE(keys.out.find("{\"key_type\":64,\"data_type\":31,\"key_count\":1120531513,\"start\":0,\"step\":0}"),
               std::string::npos);
-    EXPECT_EQ(run(MakeRichModel().File()), 0);
-    const std::string json = output();
+    const Mv1dumpRun rich = run(MakeRichModel().File());
+    EXPECT_EQ(rich.exitCode, 0);
+    const std::string& json = rich.out;
     EXPECT_NE(json.find("\"name\":\"Child\""), std::string::npos) << json.substr(0, 200);
     EXPECT_NE(json.find("\"vertex_kind\":3"), std::string::npos);
     EXPECT_NE(json.find("\"anim_sets\":[{\"name\":\"Move\""), std::string::npos);
@@ -784,9 +782,10 @@ TEST(Mv1Malformed, Mv1dumpSaysNoToMalformedFilesAndPrintsSoundOnes) {
               std::string::npos);
     EXPECT_NE(json.find("\"joints\":[{\"name\":\"Joint\",\"bodies\":[0,1]}]"), std::string::npos);
     for (const SoundCase& c : SoundCases()) {
-        EXPECT_EQ(run(MakeSoundCase(c).File()), 0) << c.what;
+        const Mv1dumpRun sound = run(MakeSoundCase(c).File());
+        EXPECT_EQ(sound.exitCode, 0) << c.what;
         if (c.dumped) {
-            EXPECT_NE(output().find(c.dumped), std::string::npos) << c.what;
+            EXPECT_NE(sound.out.find(c.dumped), std::string::npos) << c.what;
         }
     }
     std::filesystem::remove_all(dir);

@@ -3,7 +3,12 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -57,3 +62,24 @@ inline void Read(const std::vector<uint8_t>& file, ReadModel& out, const ReadSet
 }
 
 inline std::string Utf8(const ModelBase& base, ModelString s) { return ConvertWideToUtf8(base.Wide(s)); }
+
+#ifdef MV1DUMP_PATH
+// What `mv1dump FILE` printed, with its exit code (-1 when it did not exit).
+struct Mv1dumpRun {
+    int exitCode = -1;
+    std::string out, err;
+};
+
+// Runs the tool on a file; its output goes to files beside it.
+inline Mv1dumpRun RunMv1dump(const std::filesystem::path& file) {
+    const std::filesystem::path out = file.string() + ".json", err = file.string() + ".err";
+    const std::string command =
+        std::string(MV1DUMP_PATH) + " '" + file.string() + "' > '" + out.string() + "' 2> '" + err.string() + "'";
+    const int status = std::system(command.c_str());
+    const auto read = [](const std::filesystem::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read(out), read(err)};
+}
+#endif

@@ -1,7 +1,7 @@
 // The game goes on when memory runs out for a model: the player's model
-// cannot be loaded (memory runs out as its texture file is read), and the
-// game still reaches the training stage, where the player runs, and ends
-// when the window closes.
+// cannot be loaded (memory runs out as its texture file is read), the line
+// that says so names its file, and the game still reaches the training
+// stage, where the player runs, and ends when the window closes.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -42,7 +42,9 @@ TEST(GameGoesOn, WhenMemoryRunsOutForTheModelOfThePlayer) {
     EXPECT_EQ(g_failure->Failed(), 1);
     g_failure.reset();
 
-    EXPECT_NE(said.find("kit: LoadModelFile failed: memory ran out"), std::string::npos) << said;
+    EXPECT_NE(said.find("kit: LoadModelFile of data/model/Player/Player.mv1 failed: memory ran out\n"),
+              std::string::npos)
+        << said;
     EXPECT_EQ(run.exitCode, 0);
     ASSERT_EQ(run.frames.size(), 120u);
     const GameState& last = run.frames.back().state;

@@ -21,7 +21,6 @@
 #include "kit_model.h"
 #include "kit_model_pose.h"   // GetModelBaseOfModel
 #include "model_services.h"
-#include "mv1_reader.h"
 
 namespace {
 
@@ -135,10 +134,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     ModelHandle model = LoadModelFile(argv[1]);
-    if (model < 0) {
-        std::fprintf(stderr, "mv1preview: %s: %s\n", argv[1], MV1LastReadError());
-        return 1;
-    }
+    if (model < 0) return 1;   // the kit has said why
     const ModelBase& base = *GetModelBase(GetModelBaseOfModel(model));
     std::vector<Matrix4> world = RestWorld(base);
     ModelHandle animation = -1;
@@ -146,7 +142,7 @@ int main(int argc, char** argv) {
         animation = LoadModelFile(argv[3]);
         int attach = animation >= 0 ? AttachModelAnimation(model, 0, animation, TRUE) : -1;
         if (attach < 0) {
-            std::fprintf(stderr, "mv1preview: %s: no animation to attach\n", argv[3]);
+            std::fprintf(stderr, "mv1preview: %s: no animation to attach\n", KitMakePrintablePath(argv[3]).c_str());
             return 1;
         }
         SetAnimationTime(model, attach, std::strtof(argv[4], nullptr));
@@ -167,6 +163,6 @@ int main(int argc, char** argv) {
     int result = content::WritePng(argv[2], img);
     ReleaseModel(model);
     ReleaseModel(animation);
-    if (result != 0) std::fprintf(stderr, "mv1preview: cannot write %s\n", argv[2]);
+    if (result != 0) std::fprintf(stderr, "mv1preview: cannot write %s\n", KitMakePrintablePath(argv[2]).c_str());
     return result == 0 ? 0 : 1;
 }

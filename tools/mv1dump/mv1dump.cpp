@@ -2,9 +2,10 @@
 //
 // Usage: mv1dump FILE. The file is loaded through LoadModelFile, as the game
 // loads it; a file the reader refuses ends the tool with exit code 1 and the
-// reason on stderr. Names are printed as UTF-8. "world_matrix" is each
-// frame's rest pose (rows 0-2 the axes, row 3 the origin) and
-// "semi_transparent" each mesh's pass, as the completed base holds them.
+// kit's line on stderr. Names are printed as UTF-8, control characters
+// escaped. "world_matrix" is each frame's rest pose (rows 0-2 the axes,
+// row 3 the origin) and "semi_transparent" each mesh's pass, as the
+// completed base holds them.
 // Animation keys are printed decoded: one time per key (uniform times
 // expanded as start + k x step) and the key's floats. A key set that stores
 // nothing per key (uniform times, a key type without values) is printed as
@@ -23,7 +24,6 @@
 #include "kit_model.h"
 #include "kit_model_pose.h"   // GetModelBaseOfModel
 #include "model_services.h"
-#include "mv1_reader.h"
 
 namespace {
 
@@ -116,19 +116,27 @@ private:
         if (!first_) text_ += ',';
         first_ = false;
     }
+    // Names come from the file: a control character (C0, DEL, C1) is
+    // written as \\u00XX, so the output, read on a terminal, drives nothing,
+    // and a byte that begins no UTF-8 character (names are converted, so
+    // there is none) as U+FFFD.
     void String(const char* s) {
         text_ += '"';
-        for (const unsigned char* p = reinterpret_cast<const unsigned char*>(s); *p; ++p) {
-            if (*p == '"' || *p == '\\') {
-                text_ += '\\';
-                text_ += char(*p);
-            } else if (*p < 0x20) {
+        const unsigned char* p = reinterpret_cast<const unsigned char*>(s);
+        while (*p) {
+            char32_t c = 0;
+            const int length = ReadUtf8Character(p, 4, c);   // stops at the terminator
+            if (length == 0) {
+                text_ += "\\ufffd";
+            } else if (IsControlCharacter(c)) {
                 char buffer[8];
-                std::snprintf(buffer, sizeof buffer, "\\u%04x", *p);
+                std::snprintf(buffer, sizeof buffer, "\\u%04x", unsigned(c));
                 text_ += buffer;
             } else {
-                text_ += char(*p);
+                if (c == '"' || c == '\\') text_ += '\\';
+                text_.append(reinterpret_cast<const char*>(p), size_t(length));
             }
+            p += length > 0 ? length : 1;
             if (text_.size() >= kPiece) Flush();   // a name may be very long
         }
         text_ += '"';
@@ -403,11 +411,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     ModelHandle model = LoadModelFile(argv[1]);
-    if (model < 0) {
-        const char* why = MV1LastReadError();
-        std::fprintf(stderr, "mv1dump: %s: %s\n", argv[1], *why ? why : "the file cannot be read");
-        return 1;
-    }
+    if (model < 0) return 1;   // the kit has said why, once
     const ModelBase& base = *GetModelBase(GetModelBaseOfModel(model));
     {
         Json j(stdout);

@@ -11,6 +11,7 @@
 #include "app/win_main.h"
 #include "frame_state.h"
 #include "input_script_file.h"
+#include "kit_file.h"     // MakePrintableText
 #include "kit_system.h"
 
 const char* const RunUsage = "usage: vorlix-run SCRIPT [--frames N] [--every K] [--seed S] [--resources]\n";
@@ -126,17 +127,18 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
     }
     std::ifstream file(line.scriptPath);
     std::error_code ignored;
+    const std::string shownPath = MakePrintableText(line.scriptPath);
     if (!file || std::filesystem::is_directory(line.scriptPath, ignored)) {
-        err << "vorlix-run: cannot open " << line.scriptPath << '\n';
+        err << "vorlix-run: cannot open " << shownPath << '\n';
         return RefusedExitCode;
     }
     ScriptReadResult script = ReadInputScript(file);
     if (file.bad()) {
-        err << "vorlix-run: cannot read " << line.scriptPath << '\n';
+        err << "vorlix-run: cannot read " << shownPath << '\n';
         return RefusedExitCode;
     }
-    if (!script.Ok()) {
-        err << line.scriptPath << ':' << script.errorLine << ": " << script.error << '\n';
+    if (!script.Ok()) {   // the error quotes the script's own words
+        err << shownPath << ':' << script.errorLine << ": " << MakePrintableText(script.error) << '\n';
         return RefusedExitCode;
     }
     return RunScript(script.script, line.options, out);

@@ -7,6 +7,7 @@
 // so any vertex stage goes with any fragment stage; a pair that will not
 // link falls back to the kit's own stages for that draw.
 #include "gl_model_internal.h"
+#include "model_services.h"   // KitMakePrintablePath
 
 #include <cstdio>
 #include <map>
@@ -270,7 +271,7 @@ void GlModelShaders_Shutdown() {
 
 unsigned Backend_CreateShader(int stage, const char* source, size_t length, const char* path) {
     if (!source || length == 0 || length > (1u << 24)) return 0;
-    std::string what = std::string("game's ") + (path ? path : "");
+    std::string what = "game's " + KitMakePrintablePath(path);
     GLuint shader = GlCompileShader(stage == KIT_SHADER_VERTEX ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER, {source},
                                     {GLint(length)}, what.c_str());
     if (!shader) return 0;

@@ -1,8 +1,25 @@
 // gl_shader.cpp - compiling and linking GLSL: the kit's own programs and the
 // game's model shaders.
 #include "gl_internal.h"
+#include "model_services.h"   // KitMakePrintableText
 
 #include <cstdio>
+#include <string_view>
+
+namespace {
+
+// The driver's log may quote the source, which comes from a file for the
+// game's shaders (an #error line quotes it whole): each of its lines is
+// shown escaped, indented under the line that says what failed.
+void ReportLog(std::string_view log) {
+    while (!log.empty()) {
+        const size_t end = log.find('\n');
+        std::fprintf(stderr, "  %s\n", KitMakePrintableText(log.substr(0, end)).c_str());
+        log.remove_prefix(end == std::string_view::npos ? log.size() : end + 1);
+    }
+}
+
+}  // namespace
 
 GLuint GlCompileShader(GLenum stage, const std::vector<const char*>& parts, const std::vector<GLint>& lengths,
                        const char* what) {
@@ -14,9 +31,10 @@ GLuint GlCompileShader(GLenum stage, const std::vector<const char*>& parts, cons
     if (!ok) {
         char log[2048] = {};
         glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-        std::fprintf(stderr, "kit: the %s %s shader does not compile:\n%s\n", what,
-                     stage == GL_VERTEX_SHADER ? "vertex" : "fragment", log);
         glDeleteShader(shader);
+        std::fprintf(stderr, "kit: the %s %s shader does not compile:\n", what,
+                     stage == GL_VERTEX_SHADER ? "vertex" : "fragment");
+        ReportLog(log);
         return 0;
     }
     return shader;
@@ -34,8 +52,9 @@ GLuint GlLinkProgram(GLuint vertexShader, GLuint fragmentShader, const char* wha
     if (!linked) {
         char log[2048] = {};
         glGetProgramInfoLog(program, sizeof log, nullptr, log);
-        std::fprintf(stderr, "kit: the %s shader does not link:\n%s\n", what, log);
         glDeleteProgram(program);
+        std::fprintf(stderr, "kit: the %s shader does not link:\n", what);
+        ReportLog(log);
         return 0;
     }
     return program;

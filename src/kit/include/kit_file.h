@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include "kit_types.h"
 
 FileHandle OpenReadFile(const char* path, int async);   // non-zero handle, or 0 when it cannot be opened; async is ignored
@@ -35,3 +36,16 @@ int ReadWholeFile(const char* path, std::string& out);
 // runs out.
 std::string ConvertCp932ToUtf8(const char* text);
 std::string ConvertUtf8ToCp932(const char* text);
+
+// Text that came from a file (a name, a path, a table's field, a reason that
+// quotes them) as a line on a terminal may show it, so that no file can move
+// the cursor, clear the screen, set the window's title or split a message in
+// two. Well-formed UTF-8 passes as it is, so Japanese text stays readable.
+// Each byte of a control character (U+0000 to U+001F, DEL, U+0080 to
+// U+009F), each byte that begins no well-formed UTF-8 character (Shift-JIS,
+// a cut or overlong sequence), and the backslash and the double quote become
+// \xNN (upper-case hex): a shown backslash always begins an escape, and a
+// quoted text ends at its own closing quote. At most maxBytes bytes of text
+// are shown, cut between characters and followed by "..."; empty when memory
+// runs out.
+std::string MakePrintableText(std::string_view text, size_t maxBytes = std::string_view::npos);
