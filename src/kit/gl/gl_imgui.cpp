@@ -630,9 +630,9 @@ void PlanFrame() {
     std::vector<Shown>& shown = g_glue.shown;
     shown.clear();
     g_glue.mainLists.clear();
-    g_glue.planFrame = ImGui::GetFrameCount();
     ImGuiContext* g = ImGui::GetCurrentContext();
     if (!g || !GlWindow().window) return;
+    g_glue.planFrame = ImGui::GetFrameCount();
     const Rect main = MainRect();
     for (ImGuiWindow* w : g->Windows) {
         if (!w->Active || w->Hidden || (w->Flags & ImGuiWindowFlags_ChildWindow)) continue;
