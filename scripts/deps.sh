@@ -7,7 +7,7 @@ PACKAGES=(
   libsdl2-dev libimgui-dev libstb-dev libfreetype-dev libpng-dev zlib1g-dev
   libgl1-mesa-dev libgl1-mesa-dri libegl-mesa0 mesa-utils
   libgtest-dev libgmock-dev libbenchmark-dev liblz4-dev clang libclang-rt-14-dev
-  xvfb xauth openbox libxtst-dev fonts-dejavu-core fonts-gotico-antiqua python3
+  xvfb xauth openbox libx11-dev libxtst-dev fonts-dejavu-core fonts-gotico-antiqua python3
 )
 missing=()
 for p in "${PACKAGES[@]}"; do
