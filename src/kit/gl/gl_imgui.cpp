@@ -575,30 +575,28 @@ bool IsHeld(const ImGuiContext& g, const ImGuiWindow* w) {
 // the file).
 void PlaceOwn(Shown& s, const std::optional<Rect>& area) {
     const Rect& r = s.rect;
-    if (PanelWindow* p = PanelById(s.window->ID); p && p->movedInImGui) {
+    PanelWindow* p = PanelById(s.window->ID);
+    if (p && p->movedInImGui) {
         // Back at its old place the frame after the glue moved it: the game
         // puts it there every frame.
         if (r.x == p->fromX && r.y == p->fromY) p->pinned = true;
         p->movedInImGui = false;
     }
-    const PanelWindow* p = PanelById(s.window->ID);
     s.pinned = s.belongs || (p && p->pinned);
-    if (s.pinned) {
-        s.placed = area ? PlacePanelWindow(r, *area) : r;
-        s.viewX = s.drawX = r.x;
-        s.viewY = s.drawY = r.y;
-    } else if (s.held) {
+    if (s.held && !s.pinned) {
         s.placed = area ? PlaceDraggedPanelWindow(r, *area) : r;
         s.viewX = s.drawX = s.placed.x;
         s.viewY = s.drawY = s.placed.y;
-    } else {
-        s.placed = area ? PlacePanelWindow(r, *area) : r;
-        s.drawX = r.x;
-        s.drawY = r.y;
-        s.viewX = s.placed.x;
-        s.viewY = s.placed.y;
-        s.moveInImGui = s.placed.x != r.x || s.placed.y != r.y;
+        return;
     }
+    // This frame's draw data has the window where it is; from the next
+    // frame on, a window the glue moves in ImGui is where its OS window is.
+    s.placed = area ? PlacePanelWindow(r, *area) : r;
+    s.drawX = r.x;
+    s.drawY = r.y;
+    s.viewX = s.pinned ? r.x : s.placed.x;
+    s.viewY = s.pinned ? r.y : s.placed.y;
+    s.moveInImGui = !s.pinned && (s.placed.x != r.x || s.placed.y != r.y);
 }
 
 bool UnderAPanelWindow(const Rect& r) {
